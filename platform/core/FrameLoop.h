@@ -1,0 +1,39 @@
+#pragma once
+// The order of work inside one frame. A backend calls RunFrame() once per frame after it has
+// advanced the clocks (Time::SetFrame); each phase runs its callbacks in registration order.
+//
+//   Timers   due interval-timer ticks are handed to the dispatcher (headless: virtual time)
+//   Dispatch the main-thread dispatcher runs what was posted before this frame
+//   Input    finger events of this frame are delivered
+//   Update   components' per-frame calls (engine), tweens, animation
+//   Late     work that must see the results of Update (scene activation, destroy queues)
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Quorlin::Platform {
+
+enum class FramePhase { Timers = 0, Dispatch, Input, Update, Late, Count };
+
+class FrameLoop {
+public:
+    using Callback = std::function<void()>;
+    using Handle = uint64_t;
+
+    static FrameLoop& Instance();
+
+    Handle Add(FramePhase phase, Callback cb);
+    void Remove(Handle handle);
+    void RunFrame();
+    void Clear();
+
+private:
+    struct Entry {
+        Handle handle;
+        Callback cb;
+    };
+    std::vector<Entry> _phases[static_cast<int>(FramePhase::Count)];
+    Handle _next = 1;
+};
+
+} // namespace Quorlin::Platform
