@@ -7,7 +7,9 @@ namespace Korvo::Game::StateMachines {
 using Quorlin::Platform::NotificationArgs;
 using Quorlin::Platform::NotificationHub;
 
-bool GameState::IsValidNextState(std::type_index) const { return true; }
+bool GameState::IsValidNextState(std::type_index) const {
+    return true;
+}
 
 void GameState::DidEnter(GameState* previousState) {
     const void* previous = static_cast<const GameState*>(previousState);
@@ -16,11 +18,21 @@ void GameState::DidEnter(GameState* previousState) {
 }
 
 // Every transition is allowed; the states that leave the scene simply have nothing after them.
-bool GamePlayingState::IsValidNextState(std::type_index) const { return true; }
-bool GamePauseState::IsValidNextState(std::type_index) const { return true; }
-bool GameOverState::IsValidNextState(std::type_index) const { return true; }
-bool GameQuiteState::IsValidNextState(std::type_index) const { return true; }
-bool GameRestartState::IsValidNextState(std::type_index) const { return true; }
+bool GamePlayingState::IsValidNextState(std::type_index) const {
+    return true;
+}
+bool GamePauseState::IsValidNextState(std::type_index) const {
+    return true;
+}
+bool GameOverState::IsValidNextState(std::type_index) const {
+    return true;
+}
+bool GameQuiteState::IsValidNextState(std::type_index) const {
+    return true;
+}
+bool GameRestartState::IsValidNextState(std::type_index) const {
+    return true;
+}
 
 void GamePlayingState::DidEnter(GameState* previousState) {
     GameState::DidEnter(previousState);

@@ -4,8 +4,7 @@ namespace Korvo::Game::StateMachines {
 
 GameStateMachine::GameStateMachine(std::weak_ptr<IGameStageControl> stage)
     : _gamePlayingState(std::make_unique<GamePlayingState>(stage)),
-      _gamePauseState(std::make_unique<GamePauseState>(stage)),
-      _gameOverState(std::make_unique<GameOverState>(stage)),
+      _gamePauseState(std::make_unique<GamePauseState>(stage)), _gameOverState(std::make_unique<GameOverState>(stage)),
       _gameQuiteState(std::make_unique<GameQuiteState>(stage)),
       _gameRestartState(std::make_unique<GameRestartState>(stage)) {
     // Current without being entered: nothing is paused or shown yet.

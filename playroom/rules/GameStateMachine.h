@@ -26,7 +26,9 @@ public:
 
     GameState* CurrentState() const { return _currentState; }
     // True when the current state is exactly of class `State`.
-    template <class State> bool IsIn() const { return _currentState != nullptr && typeid(*_currentState) == typeid(State); }
+    template <class State> bool IsIn() const {
+        return _currentState != nullptr && typeid(*_currentState) == typeid(State);
+    }
 
 private:
     GameState* StateFor(std::type_index stateClass) const;

@@ -10,12 +10,14 @@ LaneZones::Zone LaneZones::PointsForKeyType(GameDetailKeyType lane, float screen
     const float bottom = 0.1449f * w;
     const float top = 0.1449f * w + 0.749f * w;
     switch (lane) {
-    case GameDetailKeyType::First: return {{{0.0f, bottom}, {0.0f, top}, {0.3147f * w, top}, {0.20797f * w, bottom}}};
+    case GameDetailKeyType::First:
+        return {{{0.0f, bottom}, {0.0f, top}, {0.3147f * w, top}, {0.20797f * w, bottom}}};
     case GameDetailKeyType::Second:
         return {{{0.20797f * w, bottom}, {0.3147f * w, top}, {0.5f * w, top}, {0.5f * w, bottom}}};
     case GameDetailKeyType::Third:
         return {{{0.5f * w, bottom}, {0.5f * w, top}, {0.6853f * w, top}, {0.79203f * w, bottom}}};
-    default: return {{{0.79203f * w, bottom}, {0.6853f * w, top}, {w, top}, {w, bottom}}};
+    default:
+        return {{{0.79203f * w, bottom}, {0.6853f * w, top}, {w, top}, {w, bottom}}};
     }
 }
 

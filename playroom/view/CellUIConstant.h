@@ -13,10 +13,14 @@ public:
     // row y = -383. Any value outside the first three lanes is the fourth lane.
     static constexpr Vector2f KeyNodeRealPosition(int keyType) {
         switch (keyType) {
-        case 0: return {-302.0f, -383.0f};
-        case 1: return {-100.0f, -383.0f};
-        case 2: return {100.0f, -383.0f};
-        default: return {302.0f, -383.0f};
+        case 0:
+            return {-302.0f, -383.0f};
+        case 1:
+            return {-100.0f, -383.0f};
+        case 2:
+            return {100.0f, -383.0f};
+        default:
+            return {302.0f, -383.0f};
         }
     }
 };

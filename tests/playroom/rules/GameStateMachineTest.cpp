@@ -68,11 +68,16 @@ enum class Kind { Playing, Pause, Over, Quite, Restart };
 
 std::type_index ClassOf(Kind k) {
     switch (k) {
-    case Kind::Playing: return typeid(GamePlayingState);
-    case Kind::Pause: return typeid(GamePauseState);
-    case Kind::Over: return typeid(GameOverState);
-    case Kind::Quite: return typeid(GameQuiteState);
-    case Kind::Restart: return typeid(GameRestartState);
+    case Kind::Playing:
+        return typeid(GamePlayingState);
+    case Kind::Pause:
+        return typeid(GamePauseState);
+    case Kind::Over:
+        return typeid(GameOverState);
+    case Kind::Quite:
+        return typeid(GameQuiteState);
+    case Kind::Restart:
+        return typeid(GameRestartState);
     }
     return typeid(void);
 }
@@ -91,9 +96,12 @@ Calls ExpectedCalls(Kind from, Kind to) {
     case Kind::Pause:
         if (from == Kind::Pause) return {};
         return {"SetStage(true)", "TryDismissCountDownNode", "ShowPauseNode"};
-    case Kind::Over: return {"ReleaseResource", "TryProcessToNext"};
-    case Kind::Quite: return {"ReleaseResource", "ProcessQuit"};
-    case Kind::Restart: return {"ReleaseResource", "ProcessRestartHandler"};
+    case Kind::Over:
+        return {"ReleaseResource", "TryProcessToNext"};
+    case Kind::Quite:
+        return {"ReleaseResource", "ProcessQuit"};
+    case Kind::Restart:
+        return {"ReleaseResource", "ProcessRestartHandler"};
     }
     return {};
 }

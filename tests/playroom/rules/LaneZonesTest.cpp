@@ -22,23 +22,23 @@ TEST(LaneZones, PointsOnA1080WideScreenFallInTheExpectedLane) {
         std::optional<GameDetailKeyType> lane;
     };
     const Row rows[] = {
-        {{540, 500}, GameDetailKeyType::Second},  // on the centre divider: the lower lane wins
-        {{540, 100}, kNone},                      // below the band
+        {{540, 500}, GameDetailKeyType::Second}, // on the centre divider: the lower lane wins
+        {{540, 100}, kNone},                     // below the band
         {{100, 900}, GameDetailKeyType::First},
         {{1079, 900}, GameDetailKeyType::Forth},
         {{700, 400}, GameDetailKeyType::Third},
-        {{0, top}, GameDetailKeyType::First},     // top-left corner
+        {{0, top}, GameDetailKeyType::First}, // top-left corner
         {{0, 0.8939f * W}, GameDetailKeyType::First},
-        {{0, bottom}, GameDetailKeyType::First},  // bottom-left corner
-        {{W, top}, GameDetailKeyType::Forth},     // top-right corner
-        {{W, bottom}, GameDetailKeyType::Forth},  // bottom-right corner
-        {{leftDivBottom, bottom}, GameDetailKeyType::First},  // shared bottom vertex
-        {{leftDivTop, top}, GameDetailKeyType::First},        // shared top vertex
+        {{0, bottom}, GameDetailKeyType::First},             // bottom-left corner
+        {{W, top}, GameDetailKeyType::Forth},                // top-right corner
+        {{W, bottom}, GameDetailKeyType::Forth},             // bottom-right corner
+        {{leftDivBottom, bottom}, GameDetailKeyType::First}, // shared bottom vertex
+        {{leftDivTop, top}, GameDetailKeyType::First},       // shared top vertex
         {{540, top}, GameDetailKeyType::Second},
         {{540, bottom}, GameDetailKeyType::Second},
-        {{540, top + 1}, kNone},     // above the band
+        {{540, top + 1}, kNone}, // above the band
         {{540, bottom - 1}, kNone},
-        {{-1, 500}, kNone},          // off the screen's sides
+        {{-1, 500}, kNone}, // off the screen's sides
         {{W + 1, 500}, kNone},
         {{300, top + 0.5f}, kNone},
     };
@@ -78,7 +78,7 @@ TEST(LaneZones, ZonesScaleWithWidthAndUnknownLanesAreTheFourth) {
     // Half the width: every point of a lane moves to half its coordinates.
     EXPECT_EQ(LaneZones::JudgeGameDetailKeyType({50, 450}, W / 2), GameDetailKeyType::First);
     EXPECT_EQ(LaneZones::JudgeGameDetailKeyType({539, 450}, W / 2), GameDetailKeyType::Forth);
-    EXPECT_EQ(LaneZones::JudgeGameDetailKeyType({541, 450}, W / 2), kNone);  // past the right edge
+    EXPECT_EQ(LaneZones::JudgeGameDetailKeyType({541, 450}, W / 2), kNone); // past the right edge
 }
 
 TEST(LaneZones, PolygonTestHandlesEdgesVerticesAndDegenerateInput) {
@@ -89,17 +89,13 @@ TEST(LaneZones, PolygonTestHandlesEdgesVerticesAndDegenerateInput) {
         bool inside;
     };
     const Row rows[] = {
-        {{5, 10}, true},    // ray through the apex vertex (5, 15)
-        {{5, 2}, false},    // in the notch below the inner vertex (5, 5): ray passes through it
-        {{5, 5}, true},     // the inner vertex itself
-        {{2, 3}, true},
-        {{8, 12}, true},    // near the slanted top-right edge
-        {{2.5f, 12.5f}, true},  // exactly on a slanted edge
-        {{0, 5}, true},     // on a vertical edge
-        {{10, 5}, true},
-        {{11, 5}, false},
-        {{5, 16}, false},
-        {{-1, 0}, false},
+        {{5, 10}, true},                        // ray through the apex vertex (5, 15)
+        {{5, 2}, false},                        // in the notch below the inner vertex (5, 5): ray passes through it
+        {{5, 5}, true},                         // the inner vertex itself
+        {{2, 3}, true},        {{8, 12}, true}, // near the slanted top-right edge
+        {{2.5f, 12.5f}, true},                  // exactly on a slanted edge
+        {{0, 5}, true},                         // on a vertical edge
+        {{10, 5}, true},       {{11, 5}, false}, {{5, 16}, false}, {{-1, 0}, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << "(" << r.p.x << ", " << r.p.y << ")");

@@ -53,10 +53,10 @@ protected:
 TEST_F(CellMovement, MovesVisibleViewsAndScalesThemByHeight) {
     context.playingTime = 5000.0f;
     std::vector<std::unique_ptr<FakeCellView>> views;
-    views.push_back(std::make_unique<FakeCellView>(0, 5000.0f));         // on the key row
+    views.push_back(std::make_unique<FakeCellView>(0, 5000.0f));          // on the key row
     views.push_back(std::make_unique<FakeCellView>(3, 5000.0f - 620.0f)); // past the end position
-    views.push_back(std::make_unique<FakeCellView>(1, 9000.0f));         // not entered yet
-    views.push_back(std::make_unique<FakeCellView>(2, 5000.0f, false));  // no cell view component
+    views.push_back(std::make_unique<FakeCellView>(1, 9000.0f));          // not entered yet
+    views.push_back(std::make_unique<FakeCellView>(2, 5000.0f, false));   // no cell view component
     views.push_back(nullptr);
 
     CellPositionController::UpdateStage(views, context.playingTime);

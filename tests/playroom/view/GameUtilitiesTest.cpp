@@ -28,9 +28,9 @@ TEST_F(LaneGeometry, PositionAndScaleAtEntryKeyRowEndAndBelow) {
     struct Row {
         const char* what;
         float timestamp;
-        float y;          // expected height (same for every lane)
-        float scale;      // expected clamped scale
-        bool exactScale;  // the clamp constants are returned as they are
+        float y;         // expected height (same for every lane)
+        float scale;     // expected clamped scale
+        bool exactScale; // the clamp constants are returned as they are
     };
     const Row rows[] = {
         {"not entered yet", P + 2000, 530.0f, 0.335f, true},
@@ -79,7 +79,8 @@ TEST_F(LaneGeometry, AnchorsOfTheLanes) {
     // Once a cell has entered its position follows the playing time; before, it does not move.
     context.playingTime = P + 100;
     EXPECT_LT(GameUtilities::CalculatePosition(1, P).y, -382.75f - 10.0f);
-    EXPECT_EQ(GameUtilities::CalculatePosition(1, P + 5000), GameDetailConstant::CellStartPosition(GameDetailKeyType::Second));
+    EXPECT_EQ(GameUtilities::CalculatePosition(1, P + 5000),
+              GameDetailConstant::CellStartPosition(GameDetailKeyType::Second));
 }
 
 TEST_F(LaneGeometry, LanesMirrorAboutTheCentre) {
