@@ -16,13 +16,13 @@
 namespace Korvo::Game {
 
 struct AudioModel {
-    std::optional<std::string> aid;              // "aid"
-    std::optional<StageModel> easy;              // "easy", absent if the song has none
-    std::optional<StageModel> normal;            // "normal"
-    std::optional<StageModel> hard;              // "hard"
-    std::optional<RestrictionModel> restriction; // "restriction"
-    std::optional<SubMarkModel> subMark;         // "sub_mark"
-    int32_t genre = 0;                           // "genre"
+    std::optional<std::string> aid;                   // "aid"
+    std::optional<StageModel> easy;                   // "easy", absent if the song has none
+    std::optional<StageModel> normal;                 // "normal"
+    std::optional<StageModel> hard;                   // "hard"
+    std::optional<RestrictionModel> restriction;      // "restriction"
+    std::optional<SubMarkModel> subMark;              // "sub_mark"
+    int32_t genre = 0;                                // "genre"
     std::optional<std::vector<std::string>> keywords; // "keywords"
 
     // Copies of the present stages: easy, normal, hard in this order. A new list on every call.

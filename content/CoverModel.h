@@ -10,8 +10,8 @@
 namespace Korvo::Game {
 
 struct CoverModel {
-    int32_t width = 0;  // "width", 0 when the server gives none
-    int32_t height = 0; // "height"
+    int32_t width = 0;                            // "width", 0 when the server gives none
+    int32_t height = 0;                           // "height"
     std::optional<std::string> uri;               // "uri": path on its host, carried only
     std::optional<std::vector<std::string>> urls; // "urls": absolute addresses, the first is loaded
 

@@ -19,12 +19,12 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
         length = 2;
     } else if (b0 >= 0xe0 && b0 <= 0xef) {
         length = 3;
-        if (b0 == 0xe0) lo = 0xa0;      // no overlong forms
-        if (b0 == 0xed) hi = 0x9f;      // no surrogates
+        if (b0 == 0xe0) lo = 0xa0; // no overlong forms
+        if (b0 == 0xed) hi = 0x9f; // no surrogates
     } else if (b0 >= 0xf0 && b0 <= 0xf4) {
         length = 4;
         if (b0 == 0xf0) lo = 0x90;
-        if (b0 == 0xf4) hi = 0x8f;      // nothing above U+10FFFF
+        if (b0 == 0xf4) hi = 0x8f; // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -63,7 +63,8 @@ std::string ToValidUtf8(std::string text) {
 }
 
 void XorInPlace(DecryptorUtils::Bytes& data, std::uint8_t b) {
-    for (auto& byte : data) byte ^= b;
+    for (auto& byte : data)
+        byte ^= b;
 }
 
 DecryptorUtils::Bytes KeyFor(std::string_view fileName) {
@@ -72,7 +73,9 @@ DecryptorUtils::Bytes KeyFor(std::string_view fileName) {
 
 } // namespace
 
-std::string DecryptorUtils::GetMD5Hash(std::string_view input) { return Quorlin::Platform::Md5::Hex(input); }
+std::string DecryptorUtils::GetMD5Hash(std::string_view input) {
+    return Quorlin::Platform::Md5::Hex(input);
+}
 
 std::uint8_t DecryptorUtils::XorByteFor(std::string_view fileName) {
     // Unsigned so that an absurdly long name wraps instead of overflowing; only the low 8 bits

@@ -79,8 +79,14 @@ template <class T> void Read(const Json& j, const char* key, std::optional<std::
 template <class T> void Write(Json& j, const char* key, const std::optional<T>& value) {
     if (value) j[key] = *value;
 }
-inline void Write(Json& j, const char* key, int32_t value) { j[key] = value; }
-inline void Write(Json& j, const char* key, float value) { j[key] = value; }
-inline void Write(Json& j, const char* key, bool value) { j[key] = value; }
+inline void Write(Json& j, const char* key, int32_t value) {
+    j[key] = value;
+}
+inline void Write(Json& j, const char* key, float value) {
+    j[key] = value;
+}
+inline void Write(Json& j, const char* key, bool value) {
+    j[key] = value;
+}
 
 } // namespace Korvo::Game::JsonFields

@@ -11,7 +11,7 @@
 namespace Korvo::Game {
 
 struct StageListData {
-    std::optional<std::vector<AudioModel>> items;   // "items"
+    std::optional<std::vector<AudioModel>> items;    // "items"
     std::optional<std::vector<FilterModel>> filters; // "filters"
 
     bool operator==(const StageListData&) const = default;

@@ -10,8 +10,8 @@
 namespace Korvo::Game {
 
 struct StageModel {
-    std::optional<StageMetaModel> stage;       // "stage"
-    std::optional<Achievement> achievement;    // "achievement": absent for a stage never played
+    std::optional<StageMetaModel> stage;    // "stage"
+    std::optional<Achievement> achievement; // "achievement": absent for a stage never played
 
     bool operator==(const StageModel&) const = default;
 };

@@ -23,7 +23,9 @@ std::string ChooseName(const std::optional<std::string>& keyName, const std::fil
 
 } // namespace
 
-std::string KeyNameOf(const std::filesystem::path& path) { return path.filename().string(); }
+std::string KeyNameOf(const std::filesystem::path& path) {
+    return path.filename().string();
+}
 
 PackCryptResult EncryptFile(const std::filesystem::path& in, const std::filesystem::path& out,
                             const std::optional<std::string>& keyName) {

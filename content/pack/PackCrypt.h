@@ -7,7 +7,7 @@
 namespace Quorlin::Pack {
 
 struct PackCryptResult {
-    std::string keyName;   // the name the key came from
+    std::string keyName; // the name the key came from
     std::size_t inputBytes = 0;
     std::size_t outputBytes = 0;
 };

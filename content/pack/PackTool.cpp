@@ -16,7 +16,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 std::optional<std::string> NameOption(const PackArgs& args) {
     if (const std::string* name = args.Option("--name")) return *name;
@@ -68,7 +70,9 @@ void PrintCommandHelp(const PackCommand& c, std::ostream& out) {
 
 } // namespace
 
-bool PackArgs::HasFlag(const std::string& flag) const { return Contains(flags, flag); }
+bool PackArgs::HasFlag(const std::string& flag) const {
+    return Contains(flags, flag);
+}
 
 const std::string* PackArgs::Option(const std::string& option) const {
     auto it = options.find(option);

@@ -21,12 +21,12 @@ struct PackArgs {
 
 struct PackCommand {
     std::string name;
-    std::string synopsis; // "IN OUT [--name NAME]"
-    std::string summary;  // one line for the overview
-    std::string help;     // the full text of "<command> --help"
-    std::vector<std::string> positionals;      // names of the required positional arguments
-    std::vector<std::string> valueOptions;     // options taking a value, e.g. "--name"
-    std::vector<std::string> flagOptions;      // options without a value
+    std::string synopsis;                  // "IN OUT [--name NAME]"
+    std::string summary;                   // one line for the overview
+    std::string help;                      // the full text of "<command> --help"
+    std::vector<std::string> positionals;  // names of the required positional arguments
+    std::vector<std::string> valueOptions; // options taking a value, e.g. "--name"
+    std::vector<std::string> flagOptions;  // options without a value
     // Returns the exit status. May throw PackError (status 1) or UsageError (status 2).
     std::function<int(const PackArgs& args, std::ostream& out, std::ostream& err)> run;
 };

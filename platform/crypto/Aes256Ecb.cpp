@@ -45,8 +45,8 @@ Bytes Run(ByteView input, ByteView key, bool pkcs7Padding, bool encrypt) {
     for (std::size_t offset = 0; offset < input.size(); offset += SliceSize) {
         const std::size_t n = std::min(SliceSize, input.size() - offset);
         int produced = 0;
-        if (EVP_CipherUpdate(ctx.get(), out.data() + written, &produced, input.data() + offset,
-                             static_cast<int>(n)) != 1) {
+        if (EVP_CipherUpdate(ctx.get(), out.data() + written, &produced, input.data() + offset, static_cast<int>(n)) !=
+            1) {
             throw CryptoError("AES-256-ECB failed");
         }
         written += static_cast<std::size_t>(produced);

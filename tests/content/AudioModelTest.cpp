@@ -10,8 +10,8 @@
 #include <sstream>
 
 using namespace Korvo::Game;
-using Quorlin::Platform::LogCapture;
 using nlohmann::json;
+using Quorlin::Platform::LogCapture;
 
 namespace {
 
@@ -136,7 +136,9 @@ TEST_F(CatalogueAnswerTest, WrongTypeLeavesOnlyThatFieldAtItsDefault) {
         {"/restriction/unlock_status", 1, [](const AudioModel& s) { return !s.restriction->unlockStatus; }},
         {"/restriction/unlock_type", true, [](const AudioModel& s) { return s.restriction->unlockType == 0; }},
         {"/keywords", json::array({"a", 3, nullptr, "b"}),
-         [](const AudioModel& s) { return s.keywords == std::vector<std::string>{"a", "b"}; }},
+         [](const AudioModel& s) {
+             return s.keywords == std::vector<std::string>{"a", "b"};
+         }},
         {"/easy/stage/hp", "30", [&](const AudioModel& s) { return meta(s).hp == 0 && meta(s).sid == "s-100-1"; }},
         {"/easy/stage/hp", 1e12, [&](const AudioModel& s) { return meta(s).hp == 0; }},
         {"/easy/stage/hp", 4294967296LL, [&](const AudioModel& s) { return meta(s).hp == 0; }},
@@ -212,7 +214,8 @@ protected:
     }
     static std::vector<std::string> Sids(const std::vector<StageModel>& stages) {
         std::vector<std::string> out;
-        for (const auto& s : stages) out.push_back(*s.stage->sid);
+        for (const auto& s : stages)
+            out.push_back(*s.stage->sid);
         return out;
     }
 };
@@ -255,9 +258,8 @@ TEST_F(DifficultyTest, CurrentDifficultyFallsBackToEasyAndLogsEveryTime) {
         bool logs;
     };
     const Case cases[] = {
-        {1, BeatmapDifficulty::Easy, false}, {2, BeatmapDifficulty::Normal, false},
-        {3, BeatmapDifficulty::Hard, false}, {0, BeatmapDifficulty::Easy, true},
-        {4, BeatmapDifficulty::Easy, true},  {-1, BeatmapDifficulty::Easy, true},
+        {1, BeatmapDifficulty::Easy, false}, {2, BeatmapDifficulty::Normal, false}, {3, BeatmapDifficulty::Hard, false},
+        {0, BeatmapDifficulty::Easy, true},  {4, BeatmapDifficulty::Easy, true},    {-1, BeatmapDifficulty::Easy, true},
     };
     for (const auto& c : cases) {
         LogCapture log;

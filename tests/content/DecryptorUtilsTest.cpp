@@ -23,7 +23,8 @@ const char* const MusicName = "\xE6\x9B\xB2 1.bpmd";
 
 Bytes Counting(std::size_t n) {
     Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(i);
     return out;
 }
 
@@ -46,9 +47,9 @@ TEST(DecryptorUtilsTest, KeyPartsFollowTheName) {
     const Case cases[] = {
         {"s-1.bpm", 0x3e},
         {"", 0},
-        {"\xE6\x9B\xB2 1.bpmd", 0x61},  // one '?' for the three-byte character
+        {"\xE6\x9B\xB2 1.bpmd", 0x61},                                   // one '?' for the three-byte character
         {"\xF0\x9F\x8E\xB5.bpm", (63u + '.' + 'b' + 'p' + 'm') & 0xffu}, // one '?' for a four-byte one
-        {"\xFF\xFEz", (63u + 63u + 'z') & 0xffu},                         // undecodable bytes: '?' each
+        {"\xFF\xFEz", (63u + 63u + 'z') & 0xffu},                        // undecodable bytes: '?' each
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecryptorUtils::XorByteFor(c.name), c.expected) << c.name;

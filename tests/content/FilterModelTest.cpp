@@ -1,5 +1,5 @@
-#include "content/CoverModel.h"
 #include "content/FilterModel.h"
+#include "content/CoverModel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,7 +19,8 @@ AudioModel SongOf(const char* aid, int32_t genre, std::optional<int32_t> tag) {
 
 std::vector<std::string> Aids(const std::vector<AudioModel>& songs) {
     std::vector<std::string> out;
-    for (const auto& s : songs) out.push_back(*s.aid);
+    for (const auto& s : songs)
+        out.push_back(*s.aid);
     return out;
 }
 

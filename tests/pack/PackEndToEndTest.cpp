@@ -30,14 +30,16 @@ struct Outcome {
 
 Outcome RunPack(const std::vector<std::string>& args) {
     std::string command = ShellQuoted(QUORLIN_PACK_EXE);
-    for (const auto& a : args) command += " " + ShellQuoted(a);
+    for (const auto& a : args)
+        command += " " + ShellQuoted(a);
     command += " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return outcome;
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.output.append(buffer, n);
     const int raw = ::pclose(pipe);
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return outcome;
@@ -47,7 +49,8 @@ class PackEndToEndTest : public PackTestDir {};
 
 TEST_F(PackEndToEndTest, EncryptDecryptAndFailuresThroughTheExecutable) {
     Bytes music(70000);
-    for (std::size_t i = 0; i < music.size(); ++i) music[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    for (std::size_t i = 0; i < music.size(); ++i)
+        music[i] = static_cast<std::uint8_t>(i * 13 + 1);
     WriteFile("song.mp3", music);
 
     const Outcome encrypted = RunPack({"encrypt", Path("song.mp3").string(), Path("s-9.bpmd").string()});
