@@ -36,7 +36,18 @@ void Node::Destroy(Node* node) {
 void Node::DestroyImmediate(Node* node) {
     if (!node || node->_destroying) return;
     node->_destroying = true;
-    if (node->ActiveInHierarchy()) node->PropagateActive(false);
+    // OnDisable for every live component of the subtree first (it is still whole and active).
+    {
+        std::vector<ComponentRef<Component>> live;
+        for (Component* c : node->GetComponentsInChildren<Component>(true))
+            if (c->_live) live.emplace_back(c);
+        for (auto& ref : live) {
+            if (Component* c = ref.Get(); c && c->_live) {
+                c->_live = false;
+                c->OnDisable();
+            }
+        }
+    }
     // OnDestroy for the whole subtree, parents before children, while the tree is still whole.
     std::vector<Node*> order{node};
     for (size_t i = 0; i < order.size(); ++i) {
