@@ -60,10 +60,16 @@ struct NextFrameAwaiter {
 
 } // namespace
 
+// The awaiters are named locals, not temporaries in the co_await expression: g++ 12 may destroy
+// such a temporary twice, which releases the operation's shared state one time too many.
 Task<void> WaitSeconds(double seconds, CancellationToken token) {
-    co_await WaitAwaiter{seconds, std::move(token)};
+    WaitAwaiter awaiter{seconds, std::move(token)};
+    co_await awaiter;
 }
 
-Task<void> NextFrame() { co_await NextFrameAwaiter{}; }
+Task<void> NextFrame() {
+    NextFrameAwaiter awaiter;
+    co_await awaiter;
+}
 
 } // namespace Quorlin::Platform

@@ -132,7 +132,9 @@ struct WorkerAwaiter {
 
 template <typename R, typename F>
 Task<R> RunOnWorkerImpl(F fn, CancellationToken token) {
-    co_return co_await WorkerAwaiter<R, F>{std::move(fn), std::move(token)};
+    // A named local, not a temporary: g++ 12 may destroy an awaiter temporary twice.
+    WorkerAwaiter<R, F> awaiter{std::move(fn), std::move(token)};
+    co_return co_await awaiter;
 }
 
 } // namespace detail
