@@ -92,13 +92,17 @@ void IntervalTimer::SetElapsed(ElapsedHandler handler) {
     _state->handler = std::move(handler);
 }
 
+// The dispatcher is fetched here, on the thread that sets the timer up, not in the tick: its
+// first use binds the main thread, and that must never be the timer thread.
 IntervalTimer::ElapsedHandler IntervalTimer::OnMainThread(std::function<void()> work) {
-    return [work = std::move(work)](const ElapsedEventArgs&) { MainThreadDispatcher::Instance().Post(work); };
+    auto* dispatcher = &MainThreadDispatcher::Instance();
+    return [dispatcher, work = std::move(work)](const ElapsedEventArgs&) { dispatcher->Post(work); };
 }
 
 IntervalTimer::ElapsedHandler IntervalTimer::OnMainThread(std::function<void(const ElapsedEventArgs&)> work) {
-    return [work = std::move(work)](const ElapsedEventArgs& args) {
-        MainThreadDispatcher::Instance().Post([work, args] { work(args); });
+    auto* dispatcher = &MainThreadDispatcher::Instance();
+    return [dispatcher, work = std::move(work)](const ElapsedEventArgs& args) {
+        dispatcher->Post([work, args] { work(args); });
     };
 }
 

@@ -34,12 +34,12 @@ struct WaitAwaiter {
         if (token.CanBeCanceled()) {
             // Weak: the registration lives in the operation, a strong capture would be a cycle.
             std::weak_ptr<WaitOperation> weak = op;
-            op->registration = token.Register([weak] {
+            op->registration = token.Register([weak, d = &dispatcher] {
                 auto op = weak.lock();
                 if (!op || op->resolved.exchange(true)) return;
                 op->canceled = true;
-                MainThreadDispatcher::Instance().Post([op] {
-                    MainThreadDispatcher::Instance().CancelDelayed(op->delayed);
+                d->Post([op, d] {
+                    d->CancelDelayed(op->delayed);
                     op->handle.resume();
                 });
             });

@@ -92,16 +92,18 @@ struct WorkerAwaiter {
 
     void await_suspend(std::coroutine_handle<> h) {
         op->handle = h;
+        // Fetched on the main thread: the dispatcher's first use binds the main thread.
+        MainThreadDispatcher* dispatcher = &MainThreadDispatcher::Instance();
         if (token.CanBeCanceled()) {
             std::weak_ptr<WorkerOperation<R>> weak = op;
-            op->registration = token.Register([weak] {
+            op->registration = token.Register([weak, dispatcher] {
                 auto op = weak.lock();
                 if (!op || op->resolved.exchange(true)) return;
                 op->canceled = true;
-                MainThreadDispatcher::Instance().Post([op] { op->handle.resume(); });
+                dispatcher->Post([op] { op->handle.resume(); });
             });
         }
-        WorkerPool::Instance().Submit([op = op, fn = std::move(fn), token = token]() mutable {
+        WorkerPool::Instance().Submit([op = op, fn = std::move(fn), token = token, dispatcher]() mutable {
             if (op->resolved.load()) return; // cancelled before it started: skip the work
             std::exception_ptr error;
             std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result{};
@@ -118,7 +120,7 @@ struct WorkerAwaiter {
             if (op->resolved.exchange(true)) return;
             op->exception = error;
             op->value = std::move(result);
-            MainThreadDispatcher::Instance().Post([op] { op->handle.resume(); });
+            dispatcher->Post([op] { op->handle.resume(); });
         });
     }
 
