@@ -48,7 +48,7 @@ TEST(AppPaths, DefaultsFollowTheEnvironment) {
     unsetenv("QUORLIN_DATA_DIR");
     EXPECT_EQ(AppPaths::DefaultDataDir(), std::filesystem::path("/xdg/quorlin"));
     setenv("XDG_DATA_HOME", "", 1);
-    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/x", 1);
+    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent-home", 1);
     EXPECT_EQ(AppPaths::DefaultDataDir(), std::filesystem::path(std::getenv("HOME")) / ".local/share/quorlin");
 
     if (savedData) setenv("QUORLIN_DATA_DIR", keepData.c_str(), 1);
