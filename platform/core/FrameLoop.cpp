@@ -21,8 +21,26 @@ void FrameLoop::Remove(Handle handle) {
     }
 }
 
+bool FrameLoop::Contains(Handle handle) const {
+    for (const auto& phase : _phases) {
+        for (const auto& e : phase) {
+            if (e.handle == handle) return true;
+        }
+    }
+    return false;
+}
+
+void FrameLoop::SetPhaseHook(FramePhase phase, Callback hook) { _hooks[static_cast<int>(phase)] = std::move(hook); }
+
+bool FrameLoop::HasPhaseHook(FramePhase phase) const { return static_cast<bool>(_hooks[static_cast<int>(phase)]); }
+
 void FrameLoop::RunFrame() {
-    for (auto& phase : _phases) {
+    for (int i = 0; i < static_cast<int>(FramePhase::Count); ++i) {
+        if (_hooks[i]) {
+            Callback hook = _hooks[i];
+            hook();
+        }
+        auto& phase = _phases[i];
         // Copy the handles first: a callback may add or remove entries.
         std::vector<Handle> handles;
         handles.reserve(phase.size());

@@ -24,8 +24,17 @@ public:
 
     Handle Add(FramePhase phase, Callback cb);
     void Remove(Handle handle);
+    bool Contains(Handle handle) const;
     void RunFrame();
+    // Removes the callbacks added with Add(); phase hooks stay.
     void Clear();
+
+    // A phase hook is the platform's own work for a phase (the dispatcher's drain, the virtual
+    // timer service). It runs first in its phase, before the callbacks, and survives Clear() so
+    // a test that resets the loop does not silently switch the dispatcher off. One per phase;
+    // setting an empty callback removes it.
+    void SetPhaseHook(FramePhase phase, Callback hook);
+    bool HasPhaseHook(FramePhase phase) const;
 
 private:
     struct Entry {
@@ -33,6 +42,7 @@ private:
         Callback cb;
     };
     std::vector<Entry> _phases[static_cast<int>(FramePhase::Count)];
+    Callback _hooks[static_cast<int>(FramePhase::Count)];
     Handle _next = 1;
 };
 

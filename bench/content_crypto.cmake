@@ -1,0 +1,1 @@
+quorlin_bench(bench_content_crypto content_crypto_bench.cpp content)

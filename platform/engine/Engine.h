@@ -1,0 +1,69 @@
+#pragma once
+// The engine-wide object: it hooks the per-frame work of the node tree into FrameLoop (input
+// delivery in Input; component Start/Update, animators and tweens in Update; scene activation
+// and deferred destruction in Late) and carries the application-wide notifications.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/FrameLoop.h"
+#include "platform/engine/Node.h"
+
+namespace Quorlin::Platform {
+
+class Engine {
+public:
+    static Engine& Instance();
+
+    // Registers the frame work with FrameLoop::Instance() (idempotent).
+    void Attach();
+    void Detach();
+    bool Attached() const { return !_handles.empty(); }
+    // Destroys every scene and node, kills every tween, forgets fingers and cached sprites and
+    // detaches: the state of a fresh process (tests).
+    void Reset();
+
+    // Where scene layouts, prefabs, animations and sprites are read from.
+    void SetAssetsRoot(std::filesystem::path root) { _assetsRoot = std::move(root); }
+    const std::filesystem::path& AssetsRoot() const { return _assetsRoot; }
+
+    // Delivered to every live (awoken, not destroyed) component of every loaded scene.
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    // Every live component in hierarchy order (scenes in load order, roots, depth first).
+    void ForEachComponent(const std::function<void(Component*)>& fn, bool includeInactive = true);
+
+    // While a layout is being built, components are only collected; Awake and OnEnable are
+    // delivered when the outermost batch ends, after every field has been loaded.
+    class LifecycleBatch {
+    public:
+        LifecycleBatch();
+        ~LifecycleBatch();
+        LifecycleBatch(const LifecycleBatch&) = delete;
+        LifecycleBatch& operator=(const LifecycleBatch&) = delete;
+    };
+
+    // The per-frame steps, public so a backend without FrameLoop could drive them.
+    void UpdatePhase();
+    void LatePhase();
+    void FlushDestroyQueue();
+
+private:
+    friend class Node;
+    Engine();
+    void QueueDestroy(Node* node);
+    void QueueDestroy(Component* component);
+    void ComponentAdded(Component* c);
+
+    std::vector<FrameLoop::Handle> _handles;
+    std::filesystem::path _assetsRoot;
+    std::vector<NodeRef> _destroyNodes;
+    std::vector<ComponentRef<Component>> _destroyComponents;
+    int _batchDepth = 0;
+    std::vector<ComponentRef<Component>> _batched;
+};
+
+} // namespace Quorlin::Platform

@@ -1,0 +1,78 @@
+#include "platform/engine/PointerDispatcher.h"
+
+#include "platform/engine/CanvasGroup.h"
+#include "platform/engine/SceneManager.h"
+
+namespace Quorlin::Platform {
+
+PointerDispatcher& PointerDispatcher::Instance() {
+    static PointerDispatcher d;
+    return d;
+}
+
+void PointerDispatcher::Attach() {
+    if (_down) return;
+    auto& in = TouchInput::Instance();
+    _down = in.AddFingerDownHandler([this](const Finger& f) { Down(f); });
+    _move = in.AddFingerMoveHandler([this](const Finger& f) { Move(f); });
+    _up = in.AddFingerUpHandler([this](const Finger& f) { Up(f); });
+}
+
+void PointerDispatcher::Detach() {
+    auto& in = TouchInput::Instance();
+    for (auto id : {_down, _move, _up})
+        if (id) in.RemoveHandler(id);
+    _down = _move = _up = 0;
+    _captured.clear();
+}
+
+Graphic* PointerDispatcher::Raycast(Vec2 screen) {
+    Graphic* top = nullptr;
+    for (Scene* s : SceneManager::Instance().LoadedScenes()) {
+        for (size_t i = 0; i < s->RootCount(); ++i) {
+            for (Graphic* g : s->RootAt(i)->GetComponentsInChildren<Graphic>(false)) {
+                if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
+                if (!CanvasGroup::RaycastsAllowed(g->GetNode())) continue;
+                if (g->HitTest(screen)) top = g;
+            }
+        }
+    }
+    return top;
+}
+
+Selectable* PointerDispatcher::SelectableAt(Vec2 screen) {
+    Graphic* g = Raycast(screen);
+    if (!g) return nullptr;
+    for (Node* n = g->GetNode(); n; n = n->Parent()) {
+        if (auto* s = n->GetComponent<Selectable>(); s && s->Enabled()) {
+            // A control whose own shape is another graphic only takes touches on that shape.
+            Graphic* shape = s->TargetGraphic();
+            if (shape && shape != g && !shape->HitTest(screen)) return nullptr;
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void PointerDispatcher::Down(const Finger& f) {
+    Selectable* s = SelectableAt(f.screenPosition);
+    if (!s || !s->IsInteractive()) return;
+    _captured[f.id] = s;
+    s->PointerDown(f.id, f.screenPosition);
+}
+
+void PointerDispatcher::Move(const Finger& f) {
+    auto it = _captured.find(f.id);
+    if (it == _captured.end()) return;
+    if (Selectable* s = it->second.Get()) s->PointerMove(f.id, f.screenPosition);
+}
+
+void PointerDispatcher::Up(const Finger& f) {
+    auto it = _captured.find(f.id);
+    if (it == _captured.end()) return;
+    ComponentRef<Selectable> ref = it->second;
+    _captured.erase(it);
+    if (Selectable* s = ref.Get()) s->PointerUp(f.id, f.screenPosition, SelectableAt(f.screenPosition) == s);
+}
+
+} // namespace Quorlin::Platform

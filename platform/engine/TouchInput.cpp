@@ -1,0 +1,102 @@
+#include "platform/engine/TouchInput.h"
+
+#include <algorithm>
+
+#include "platform/core/Time.h"
+
+namespace Quorlin::Platform {
+
+TouchInput& TouchInput::Instance() {
+    static TouchInput input;
+    return input;
+}
+
+const Finger* TouchInput::FindFinger(int id) const {
+    for (const auto& f : _fingers)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+TouchInput::HandlerId TouchInput::AddHandler(Kind kind, Handler h) {
+    const HandlerId id = _nextHandler++;
+    _handlers.push_back({id, {kind, std::move(h)}});
+    return id;
+}
+
+void TouchInput::RemoveHandler(HandlerId id) {
+    std::erase_if(_handlers, [id](const auto& e) { return e.first == id; });
+}
+
+int TouchInput::PressFinger(Vec2 position) {
+    const int id = _nextFinger++;
+    _queue.push_back({Kind::Down, id, position});
+    return id;
+}
+
+void TouchInput::MoveFinger(int id, Vec2 position) { _queue.push_back({Kind::Move, id, position}); }
+void TouchInput::ReleaseFinger(int id) { _queue.push_back({Kind::Up, id, {}}); }
+
+void TouchInput::ReleaseAll() {
+    for (const auto& f : _fingers) _queue.push_back({Kind::Up, f.id, {}});
+}
+
+Rect TouchInput::SafeArea() const {
+    if (_hasSafeArea) return _safeArea;
+    return {0, 0, _screenSize.x, _screenSize.y};
+}
+
+void TouchInput::Call(Kind kind, const Finger& f) {
+    // Handlers may add or remove handlers: walk a copy of the ids.
+    std::vector<HandlerId> ids;
+    for (const auto& h : _handlers)
+        if (h.second.first == kind) ids.push_back(h.first);
+    for (HandlerId id : ids) {
+        auto it = std::find_if(_handlers.begin(), _handlers.end(), [id](const auto& e) { return e.first == id; });
+        if (it == _handlers.end()) continue;
+        Handler h = it->second.second;
+        h(f);
+    }
+}
+
+void TouchInput::Deliver() {
+    auto queue = std::move(_queue);
+    _queue.clear();
+    for (const Event& e : queue) {
+        switch (e.kind) {
+        case Kind::Down: {
+            Finger f{e.id, e.position, e.position, Time::FrameCount()};
+            _fingers.push_back(f);
+            Call(Kind::Down, f);
+            break;
+        }
+        case Kind::Move: {
+            auto it = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.id == e.id; });
+            if (it == _fingers.end()) break; // not down (already released): nothing to move
+            it->screenPosition = e.position;
+            Finger f = *it;
+            Call(Kind::Move, f);
+            break;
+        }
+        case Kind::Up: {
+            auto it = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.id == e.id; });
+            if (it == _fingers.end()) break;
+            Finger f = *it;
+            _fingers.erase(it);
+            Call(Kind::Up, f);
+            break;
+        }
+        }
+    }
+}
+
+void TouchInput::Reset() {
+    _fingers.clear();
+    _queue.clear();
+    _handlers.clear();
+    _nextFinger = 1;
+    _cutOuts.clear();
+    _hasSafeArea = false;
+    _screenSize = {1080, 1920};
+}
+
+} // namespace Quorlin::Platform

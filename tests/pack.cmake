@@ -1,0 +1,6 @@
+# The content tool: its library in-process, and the built quorlin-pack end to end.
+quorlin_test(test_pack DIR pack DEPS content_pack)
+if(TARGET test_pack)
+  add_dependencies(test_pack quorlin-pack)
+  target_compile_definitions(test_pack PRIVATE QUORLIN_PACK_EXE="$<TARGET_FILE:quorlin-pack>")
+endif()
