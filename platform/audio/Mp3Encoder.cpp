@@ -3,6 +3,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ std::vector<uint8_t> Mp3Encoder::Encode(std::span<const int16_t> samples, int sa
     if (channels != 1 && channels != 2) throw Mp3EncodeError("Mp3Encoder: only mono and stereo input");
     if (samples.size() % static_cast<size_t>(channels) != 0)
         throw Mp3EncodeError("Mp3Encoder: sample count is not a whole number of frames");
+
+    // The encoder would quietly resample any other rate to the nearest MPEG one; a song must
+    // keep the rate it was made at.
+    constexpr int kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    if (std::find(std::begin(kMpegRates), std::end(kMpegRates), sampleRate) == std::end(kMpegRates))
+        throw Mp3EncodeError("Mp3Encoder: " + std::to_string(sampleRate) + " Hz is not an MPEG audio rate");
 
     std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
     if (!lame) throw Mp3EncodeError("Mp3Encoder: out of memory");

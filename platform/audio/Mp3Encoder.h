@@ -26,7 +26,8 @@ struct Mp3EncodeOptions {
 class Mp3Encoder {
 public:
     // `samples` are interleaved frames of `channels` (1 or 2) at `sampleRate`. Throws
-    // Mp3EncodeError for parameters the encoder refuses (for example a rate MP3 cannot carry).
+    // Mp3EncodeError for parameters the encoder refuses (a rate that is not an MPEG rate, a bit rate
+    // the rate cannot carry).
     static std::vector<uint8_t> Encode(std::span<const int16_t> samples, int sampleRate, int channels,
                                        const Mp3EncodeOptions& options = {});
 };
