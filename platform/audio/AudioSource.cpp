@@ -30,6 +30,7 @@ void AudioSource::Play() {
     std::lock_guard guard(_core->lock);
     if (!_clip) return;
     _voice->state = VoiceState::Playing;
+    _voice->pausedWait = 0;
 }
 
 void AudioSource::PlayScheduled(double audioTime) {
@@ -42,19 +43,34 @@ void AudioSource::PlayScheduled(double audioTime) {
 
 void AudioSource::Pause() {
     std::lock_guard guard(_core->lock);
-    if (_voice->state == VoiceState::Playing || _voice->state == VoiceState::Scheduled)
+    if (_voice->state == VoiceState::Scheduled) {
+        // The wait is paused along with the music, so the start keeps its place relative to
+        // whatever else was counting the lead-in.
+        _voice->pausedWait = std::max<int64_t>(0, _voice->startFrame - _core->mixedFrames.load());
         _voice->state = VoiceState::Paused;
+    } else if (_voice->state == VoiceState::Playing) {
+        _voice->pausedWait = 0;
+        _voice->state = VoiceState::Paused;
+    }
 }
 
 void AudioSource::UnPause() {
     std::lock_guard guard(_core->lock);
-    if (_voice->state == VoiceState::Paused) _voice->state = VoiceState::Playing;
+    if (_voice->state != VoiceState::Paused) return;
+    if (_voice->pausedWait > 0) {
+        _voice->startFrame = _core->mixedFrames.load() + _voice->pausedWait;
+        _voice->pausedWait = 0;
+        _voice->state = VoiceState::Scheduled;
+    } else {
+        _voice->state = VoiceState::Playing;
+    }
 }
 
 void AudioSource::Stop() {
     std::lock_guard guard(_core->lock);
     _voice->state = VoiceState::Stopped;
     _voice->position = 0;
+    _voice->pausedWait = 0;
 }
 
 bool AudioSource::IsPlaying() const {

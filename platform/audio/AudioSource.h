@@ -31,9 +31,10 @@ public:
     // Starts from the current position when the audio clock reaches `audioTime` (seconds); a
     // time already passed starts at once.
     void PlayScheduled(double audioTime);
-    // Keeps the position; a scheduled start that has not happened yet is cancelled.
+    // Keeps the position. A scheduled start that has not happened yet keeps the rest of its wait.
     void Pause();
-    // Continues a paused source from its position, now. Does nothing unless paused.
+    // Continues a paused source from its position: now, or after the rest of a scheduled wait
+    // that the pause interrupted. Does nothing unless paused.
     void UnPause();
     // Stops and rewinds.
     void Stop();

@@ -20,6 +20,8 @@ struct AudioSource::Voice {
     float volume = 1.0f;
     // Mixer frame at which a scheduled voice starts.
     int64_t startFrame = 0;
+    // Frames of a scheduled wait that were still to go when the voice was paused.
+    int64_t pausedWait = 0;
     // Position in clip frames, 32.32 fixed point, so resampling steps add up exactly.
     uint64_t position = 0;
 };

@@ -80,17 +80,21 @@ TEST(AudioSource, PauseKeepsThePositionAndUnPauseContinuesFromIt) {
     EXPECT_NEAR(source.GetTime(), 0.015, 1e-9);
 }
 
-TEST(AudioSource, PauseBeforeTheScheduledStartCancelsItAndUnPauseStartsAtOnce) {
+TEST(AudioSource, PauseBeforeTheScheduledStartKeepsTheRestOfTheWait) {
     Rig rig;
     AudioSource source(rig.mixer);
     source.SetClip(Ramp(100));
     source.PlayScheduled(1.0);
-    source.Pause();
+    rig.AdvanceTo(0.3);
+    source.Pause();  // 0.7 s of the wait still to go
+    EXPECT_FALSE(source.IsPlaying());
     rig.AdvanceTo(1.5);
     EXPECT_EQ(rig.out[1200], 0.0f);
     source.UnPause();
-    rig.AdvanceTo(1.501);
-    EXPECT_EQ(rig.out[1500], 1.0f);
+    EXPECT_TRUE(source.IsPlaying());
+    rig.AdvanceTo(2.3);
+    EXPECT_EQ(rig.out[2199], 0.0f);
+    EXPECT_EQ(rig.out[2200], 1.0f);
 }
 
 TEST(AudioSource, StopsByItselfAtTheEndOfItsClipAndStopRewinds) {
