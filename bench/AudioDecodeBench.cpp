@@ -26,8 +26,10 @@ const std::vector<uint8_t>& Song() {
         for (size_t i = 0; i < pcm.size() / 2; ++i) {
             const double t = static_cast<double>(i) / kRate;
             const double env = 0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * 0.5 * t);
-            const double l = std::sin(2 * std::numbers::pi * 220.0 * t) + 0.5 * std::sin(2 * std::numbers::pi * 330.0 * t);
-            const double r = std::sin(2 * std::numbers::pi * 277.2 * t) + 0.5 * std::sin(2 * std::numbers::pi * 440.0 * t);
+            const double l =
+                std::sin(2 * std::numbers::pi * 220.0 * t) + 0.5 * std::sin(2 * std::numbers::pi * 330.0 * t);
+            const double r =
+                std::sin(2 * std::numbers::pi * 277.2 * t) + 0.5 * std::sin(2 * std::numbers::pi * 440.0 * t);
             pcm[2 * i] = static_cast<int16_t>(env * 0.3 * 32767.0 * l);
             pcm[2 * i + 1] = static_cast<int16_t>(env * 0.3 * 32767.0 * r);
         }

@@ -23,7 +23,9 @@ void AudioPlayer::Prepare(Quorlin::Platform::AudioClipPtr clip) {
     _audioPlayer->SetClip(std::move(clip));
 }
 
-bool AudioPlayer::IsPrepared() const { return _audioPlayer && _audioPlayer->Clip() != nullptr; }
+bool AudioPlayer::IsPrepared() const {
+    return _audioPlayer && _audioPlayer->Clip() != nullptr;
+}
 
 void AudioPlayer::ApplyVolume() {
     if (_audioPlayer) _audioPlayer->SetVolume(_settings.isBgmOn.Value() ? 1.0f : 0.0f);
@@ -98,7 +100,9 @@ int64_t AudioPlayer::PlayingTimestamp() {
     return std::max<int64_t>(t, 0);
 }
 
-float AudioPlayer::Length() const { return IsPrepared() ? _audioPlayer->Clip()->Length() : 0.0f; }
+float AudioPlayer::Length() const {
+    return IsPrepared() ? _audioPlayer->Clip()->Length() : 0.0f;
+}
 
 int64_t AudioPlayer::Duration() const {
     if (!_audioPlayer) return 0;

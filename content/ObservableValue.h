@@ -7,8 +7,7 @@
 
 namespace Korvo::Game {
 
-template <typename T>
-class ObservableValue {
+template <typename T> class ObservableValue {
 public:
     using Observer = std::function<void(const T&)>;
 
@@ -22,7 +21,8 @@ public:
     void Set(T value) {
         if (value == _value) return;
         _value = std::move(value);
-        for (const auto& o : _observers) o(_value);
+        for (const auto& o : _observers)
+            o(_value);
     }
     void Subscribe(Observer observer) { _observers.push_back(std::move(observer)); }
 

@@ -26,7 +26,9 @@ void PlayRoomCenter::Prepare(std::shared_ptr<const Korvo::Game::ResourceWrapper>
     _resourceWrapper = std::move(wrapper);
 }
 
-void PlayRoomCenter::TryDestroyRoom() { _resourceWrapper.reset(); }
+void PlayRoomCenter::TryDestroyRoom() {
+    _resourceWrapper.reset();
+}
 
 void PlayRoomCenter::CreatePlayer(std::unique_ptr<Quorlin::Platform::AudioSource> source) {
     if (_aPlayer) _aPlayer->Stop();
@@ -43,8 +45,14 @@ float PlayRoomCenter::PlayingTime() const {
 }
 
 // The stage comes with the stage records; until a stage is current the rules see none.
-std::string PlayRoomCenter::StageSid() const { return {}; }
-std::string PlayRoomCenter::StageAid() const { return {}; }
-int PlayRoomCenter::StageHP() const { return 0; }
+std::string PlayRoomCenter::StageSid() const {
+    return {};
+}
+std::string PlayRoomCenter::StageAid() const {
+    return {};
+}
+int PlayRoomCenter::StageHP() const {
+    return 0;
+}
 
 } // namespace Korvo::Game

@@ -15,7 +15,8 @@ bool IsOn(const SettingManager::IntReader& reader, const char* key) {
 } // namespace
 
 SettingManager::SettingManager(const IntReader& reader)
-    : isBgmOn(IsOn(reader, kBgmOffKey)), isSoundOn(IsOn(reader, kSoundOffKey)), isVibrateOn(IsOn(reader, kVibrateOffKey)) {}
+    : isBgmOn(IsOn(reader, kBgmOffKey)), isSoundOn(IsOn(reader, kSoundOffKey)),
+      isVibrateOn(IsOn(reader, kVibrateOffKey)) {}
 
 void SettingManager::InstallStoreReader(IntReader reader) {
     std::lock_guard guard(g_lock);

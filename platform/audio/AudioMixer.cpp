@@ -76,12 +76,20 @@ AudioMixer& AudioMixer::Default() {
     return mixer;
 }
 
-int AudioMixer::SampleRate() const { return _core->sampleRate; }
-int AudioMixer::Channels() const { return _core->channels; }
+int AudioMixer::SampleRate() const {
+    return _core->sampleRate;
+}
+int AudioMixer::Channels() const {
+    return _core->channels;
+}
 
-int64_t AudioMixer::MixedFrames() const { return _core->mixedFrames.load(std::memory_order_acquire); }
+int64_t AudioMixer::MixedFrames() const {
+    return _core->mixedFrames.load(std::memory_order_acquire);
+}
 
-double AudioMixer::ClockSeconds() const { return static_cast<double>(MixedFrames()) / _core->sampleRate; }
+double AudioMixer::ClockSeconds() const {
+    return static_cast<double>(MixedFrames()) / _core->sampleRate;
+}
 
 size_t AudioMixer::ActiveVoices() const {
     std::lock_guard guard(_core->lock);
@@ -120,7 +128,8 @@ void AudioMixer::Mix(float* out, size_t frames) {
         MixVoice(v, out + offset * static_cast<size_t>(c.channels), frames - offset, c.channels, c.sampleRate,
                  v.volume * c.masterVolume);
     }
-    for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
     c.mixedFrames.store(blockEnd, std::memory_order_release);
 }
 

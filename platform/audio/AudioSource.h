@@ -44,7 +44,7 @@ public:
     bool IsPaused() const;
 
     float Volume() const;
-    void SetVolume(float volume);  // clamped to [0, 1]
+    void SetVolume(float volume); // clamped to [0, 1]
 
     // Play position in seconds of the clip.
     double GetTime() const;

@@ -31,10 +31,17 @@ off_t SeekMemory(void* handle, off_t offset, int whence) {
     auto* s = static_cast<MemoryStream*>(handle);
     off_t base = 0;
     switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<off_t>(s->pos); break;
-    case SEEK_END: base = static_cast<off_t>(s->size); break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = static_cast<off_t>(s->pos);
+        break;
+    case SEEK_END:
+        base = static_cast<off_t>(s->size);
+        break;
+    default:
+        return -1;
     }
     const off_t target = base + offset;
     if (target < 0 || target > static_cast<off_t>(s->size)) return -1;
@@ -172,8 +179,8 @@ AudioClipPtr Mp3Decoder::DecodeFile(const std::string& path, const Mp3DecodeLimi
     const std::streamoff size = in.tellg();
     if (size < 0) Fail(path, "cannot read the file");
     if (static_cast<uint64_t>(size) > limits.maxInputBytes)
-        Fail(path, "file of " + std::to_string(size) + " bytes is over the limit of " +
-                       std::to_string(limits.maxInputBytes));
+        Fail(path,
+             "file of " + std::to_string(size) + " bytes is over the limit of " + std::to_string(limits.maxInputBytes));
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) Fail(path, "cannot read the file");

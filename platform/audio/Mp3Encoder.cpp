@@ -44,8 +44,8 @@ std::vector<uint8_t> Mp3Encoder::Encode(std::span<const int16_t> samples, int sa
     lame_set_quality(lame.get(), options.quality);
     lame_set_bWriteVbrTag(lame.get(), 1);
     if (lame_init_params(lame.get()) < 0)
-        throw Mp3EncodeError("Mp3Encoder: unsupported parameters (rate " + std::to_string(sampleRate) +
-                             ", " + std::to_string(options.bitrateKbps) + " kbit/s)");
+        throw Mp3EncodeError("Mp3Encoder: unsupported parameters (rate " + std::to_string(sampleRate) + ", " +
+                             std::to_string(options.bitrateKbps) + " kbit/s)");
 
     const size_t frames = samples.size() / static_cast<size_t>(channels);
     std::vector<uint8_t> out;

@@ -19,8 +19,8 @@ public:
 };
 
 struct Mp3EncodeOptions {
-    int bitrateKbps = 128;  // constant bit rate
-    int quality = 5;        // the encoder's 0 (best, slowest) .. 9 (fastest)
+    int bitrateKbps = 128; // constant bit rate
+    int quality = 5;       // the encoder's 0 (best, slowest) .. 9 (fastest)
 };
 
 class Mp3Encoder {

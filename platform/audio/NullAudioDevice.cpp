@@ -17,7 +17,9 @@ NullAudioDevice::NullAudioDevice(AudioMixer& mixer, Clock clock)
     _buffer.resize(static_cast<size_t>(kBlockFrames * _mixer.Channels()));
 }
 
-NullAudioDevice::~NullAudioDevice() { Stop(); }
+NullAudioDevice::~NullAudioDevice() {
+    Stop();
+}
 
 void NullAudioDevice::Start() {
     if (_handle != 0) return;
@@ -30,7 +32,9 @@ void NullAudioDevice::Stop() {
     _handle = 0;
 }
 
-void NullAudioDevice::Pump() { PumpTo(_clock()); }
+void NullAudioDevice::Pump() {
+    PumpTo(_clock());
+}
 
 void NullAudioDevice::PumpTo(double audioTime) {
     if (!(audioTime > 0.0) || !std::isfinite(audioTime)) return;

@@ -74,12 +74,13 @@ TEST_F(AudioPlayerTest, FirstPlayWaitsOneSecondThenCountsFrameTimeFromTheLastLea
     EXPECT_TRUE(player->IsPlaying());
     EXPECT_TRUE(player->audioPlayer()->IsPlaying());
 
-    const auto leadIn = ReadEachFrameUntil(*player, 89);  // audio clock 1.483 s, start at 1.5 s
-    for (int64_t t : leadIn) EXPECT_EQ(t, 0);
+    const auto leadIn = ReadEachFrameUntil(*player, 89); // audio clock 1.483 s, start at 1.5 s
+    for (int64_t t : leadIn)
+        EXPECT_EQ(t, 0);
     EXPECT_EQ(player->Progress(), 0.0f);
 
-    GoTo(90);  // the scheduled start
-    EXPECT_EQ(player->PlayingTimestamp(), 16);  // one frame after the last lead-in reading
+    GoTo(90);                                  // the scheduled start
+    EXPECT_EQ(player->PlayingTimestamp(), 16); // one frame after the last lead-in reading
     GoTo(150);
     EXPECT_EQ(player->PlayingTimestamp(), 1016);
     // The music itself has played one second; the clock runs a frame ahead of it, no more.
@@ -89,17 +90,18 @@ TEST_F(AudioPlayerTest, FirstPlayWaitsOneSecondThenCountsFrameTimeFromTheLastLea
 TEST_F(AudioPlayerTest, ATenSecondPauseLeavesThePlayingTimeWhereItWas) {
     auto player = MakePlayer();
     player->Play();
-    GoTo(60 + 300);  // five seconds of music
+    GoTo(60 + 300); // five seconds of music
     player->Pause();
     const int64_t atPause = player->PlayingTimestamp();
     EXPECT_EQ(atPause, 5000);
     EXPECT_FALSE(player->IsPlaying());
 
     const auto during = ReadEachFrameUntil(*player, _frame + 600);
-    for (int64_t t : during) EXPECT_EQ(t, atPause);
+    for (int64_t t : during)
+        EXPECT_EQ(t, atPause);
     EXPECT_NEAR(MusicMs(*player), 5000.0, 1.0);
 
-    player->Play();  // resumes at once, no second lead-in
+    player->Play(); // resumes at once, no second lead-in
     EXPECT_EQ(player->PlayingTimestamp(), atPause);
     GoTo(_frame + 60);
     EXPECT_EQ(player->PlayingTimestamp(), atPause + 1000);
@@ -110,13 +112,14 @@ TEST_F(AudioPlayerTest, APauseDuringTheLeadInHoldsTheClockAtZeroUntilTheRestOfTh
     auto player = MakePlayer();
     player->Play();  // start scheduled at 1.0 s
     GoTo(18);        // 0.3 s
-    player->Pause();  // 0.7 s of lead-in left over
+    player->Pause(); // 0.7 s of lead-in left over
     EXPECT_EQ(player->PlayingTimestamp(), 0);
-    GoTo(138);  // 2.3 s
+    GoTo(138); // 2.3 s
     player->Play();
 
-    const auto readings = ReadEachFrameUntil(*player, 138 + 41);  // the 0.7 s still owed
-    for (int64_t t : readings) EXPECT_EQ(t, 0);
+    const auto readings = ReadEachFrameUntil(*player, 138 + 41); // the 0.7 s still owed
+    for (int64_t t : readings)
+        EXPECT_EQ(t, 0);
     GoTo(138 + 42 + 60);
     EXPECT_NEAR(static_cast<double>(player->PlayingTimestamp()), 1000.0, 17.0);
     // The music waited out the same 0.7 s, so it is still in step with the clock.
@@ -145,7 +148,7 @@ TEST_F(AudioPlayerTest, DurationIsTheLengthInWholeSeconds) {
 TEST_F(AudioPlayerTest, ProgressReachesOneBeforeTheMusicEnds) {
     auto player = MakePlayer(59.9);
     player->Play();
-    GoTo(60 + 59 * 60);  // 59 s of music
+    GoTo(60 + 59 * 60); // 59 s of music
     EXPECT_FLOAT_EQ(player->Progress(), 1.0f);
     EXPECT_TRUE(player->audioPlayer()->IsPlaying());
 }

@@ -44,7 +44,7 @@ TEST_F(PlayRoomCenterTest, PlayingTimeIsZeroWithoutAPlayerAndThePlayersClockWith
     EXPECT_TRUE(_center.APlayer()->IsPrepared());
     _center.APlayer()->Play();
     At(0.5);
-    EXPECT_EQ(_center.PlayingTime(), 0.0f);  // the last reading of the lead-in
+    EXPECT_EQ(_center.PlayingTime(), 0.0f); // the last reading of the lead-in
     At(3.0);
     EXPECT_EQ(_center.PlayingTime(), 2500.0f);
     EXPECT_EQ(_center.GameSpeed(), GameSpeed::x1);

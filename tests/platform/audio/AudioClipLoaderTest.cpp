@@ -20,7 +20,8 @@ TEST(AudioClipLoader, TurnsFileAddressesIntoLocalPaths) {
         {"file:///data/my%20song%2Bmix.mp3", "/data/my song+mix.mp3"},
         {"file:///data/song.mp3?v=2", "/data/song.mp3"},
     };
-    for (const auto& c : good) EXPECT_EQ(AudioClipLoader::PathFromFileUrl(c.url), c.path) << c.url;
+    for (const auto& c : good)
+        EXPECT_EQ(AudioClipLoader::PathFromFileUrl(c.url), c.path) << c.url;
 
     const char* bad[] = {"",
                          "/data/song.mp3",
@@ -30,7 +31,8 @@ TEST(AudioClipLoader, TurnsFileAddressesIntoLocalPaths) {
                          "file:///data/song%2",
                          "file:///data/song%zz.mp3",
                          "file:///data/song.mp3%00.txt"};
-    for (const char* url : bad) EXPECT_THROW(AudioClipLoader::PathFromFileUrl(url), std::invalid_argument) << url;
+    for (const char* url : bad)
+        EXPECT_THROW(AudioClipLoader::PathFromFileUrl(url), std::invalid_argument) << url;
 }
 
 TEST(AudioClipLoader, LoadsTheMp3AtAFileAddress) {
@@ -38,10 +40,11 @@ TEST(AudioClipLoader, LoadsTheMp3AtAFileAddress) {
     std::filesystem::create_directories(dir);
     const auto path = dir / "music file.mp3";
     const auto mp3 = Fixtures::SineMp3(48000, 2, 1.25);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()),
-                                                 static_cast<std::streamsize>(mp3.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
     std::string url = "file://";
-    for (char c : path.string()) url += c == ' ' ? std::string("%20") : std::string(1, c);
+    for (char c : path.string())
+        url += c == ' ' ? std::string("%20") : std::string(1, c);
 
     float lastProgress = 0.0f;
     const auto clip = AudioClipLoader::LoadFromFileUrl(url, [&](float p) { lastProgress = p; });

@@ -11,8 +11,8 @@ namespace Quorlin::Platform::Fixtures {
 
 // `seconds` of interleaved PCM: channel 0 a sine of `leftHz`, channel 1 (if any) a sine of
 // `rightHz` (0 Hz gives silence, which makes a swapped or smeared channel visible).
-inline std::vector<int16_t> Sine(int rate, int channels, double seconds, double leftHz = 440.0,
-                                 double rightHz = 0.0, double amplitude = 0.5) {
+inline std::vector<int16_t> Sine(int rate, int channels, double seconds, double leftHz = 440.0, double rightHz = 0.0,
+                                 double amplitude = 0.5) {
     const auto frames = static_cast<size_t>(seconds * rate);
     std::vector<int16_t> pcm(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {

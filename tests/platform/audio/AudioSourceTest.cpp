@@ -10,7 +10,7 @@
 namespace Quorlin::Platform {
 namespace {
 
-constexpr int kRate = 1000;  // a small device rate keeps sample indices readable
+constexpr int kRate = 1000; // a small device rate keeps sample indices readable
 
 // A mono clip whose sample i is i (so the mixed value tells which clip sample was played).
 AudioClipPtr Ramp(int frames, int rate = kRate) {
@@ -34,7 +34,8 @@ struct Rig {
 
     Rig() {
         device.SetTap([this](std::span<const float> s) {
-            for (float v : s) out.push_back(v * 32768.0f);
+            for (float v : s)
+                out.push_back(v * 32768.0f);
         });
     }
     void AdvanceTo(double t) {
@@ -64,11 +65,11 @@ TEST(AudioSource, PauseKeepsThePositionAndUnPauseContinuesFromIt) {
     AudioSource source(rig.mixer);
     source.SetClip(Ramp(1000));
     source.Play();
-    rig.AdvanceTo(0.010);  // samples 1..10 played
+    rig.AdvanceTo(0.010); // samples 1..10 played
     source.Pause();
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_TRUE(source.IsPaused());
-    rig.AdvanceTo(0.110);  // 100 ms of silence
+    rig.AdvanceTo(0.110); // 100 ms of silence
     source.UnPause();
     rig.AdvanceTo(0.115);
 
@@ -86,7 +87,7 @@ TEST(AudioSource, PauseBeforeTheScheduledStartKeepsTheRestOfTheWait) {
     source.SetClip(Ramp(100));
     source.PlayScheduled(1.0);
     rig.AdvanceTo(0.3);
-    source.Pause();  // 0.7 s of the wait still to go
+    source.Pause(); // 0.7 s of the wait still to go
     EXPECT_FALSE(source.IsPlaying());
     rig.AdvanceTo(1.5);
     EXPECT_EQ(rig.out[1200], 0.0f);
@@ -113,7 +114,7 @@ TEST(AudioSource, StopsByItselfAtTheEndOfItsClipAndStopRewinds) {
     source.Stop();
     EXPECT_EQ(source.GetTime(), 0.0);
     EXPECT_FALSE(source.IsPlaying());
-    source.UnPause();  // not paused: nothing happens
+    source.UnPause(); // not paused: nothing happens
     EXPECT_FALSE(source.IsPlaying());
 }
 
@@ -153,7 +154,7 @@ TEST(AudioMixer, SumsSourcesWithTheirVolumesAndClampsTheResult) {
     loud.SetClip(Constant(100, 30000));
     loud.Play();
     rig.AdvanceTo(0.020);
-    EXPECT_EQ(rig.out[15], 32768.0f);  // clamped at full scale
+    EXPECT_EQ(rig.out[15], 32768.0f); // clamped at full scale
 
     effect.SetVolume(7.0f);
     EXPECT_EQ(effect.Volume(), 1.0f);
@@ -165,7 +166,7 @@ TEST(AudioMixer, ResamplesAClipOfAnotherRateAndSpreadsMonoOverBothChannels) {
     NullAudioDevice device(mixer, [] { return 0.0; });
     device.SetTap([&](std::span<const float> s) { out.insert(out.end(), s.begin(), s.end()); });
     AudioSource source(mixer);
-    source.SetClip(Ramp(100, kRate));  // 0.1 s at half the device rate
+    source.SetClip(Ramp(100, kRate)); // 0.1 s at half the device rate
     source.Play();
     device.PumpTo(0.5);
 
@@ -201,7 +202,7 @@ TEST(NullAudioDevice, ConsumesUpToTheVirtualAudioClockOncePerFrame) {
     }
     EXPECT_EQ(mixer.MixedFrames(), 2400);
     EXPECT_NEAR(mixer.ClockSeconds(), 0.05, 1e-9);
-    now = 0.01;  // the clock never runs backwards for a device
+    now = 0.01; // the clock never runs backwards for a device
     FrameLoop::Instance().RunFrame();
     EXPECT_EQ(mixer.MixedFrames(), 2400);
     device.Stop();

@@ -59,7 +59,8 @@ TEST(Mp3Decoder, ReportsProgressUpToOne) {
 
 std::vector<uint8_t> Bytes(std::string_view text, size_t repeat) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i < repeat; ++i) out.insert(out.end(), text.begin(), text.end());
+    for (size_t i = 0; i < repeat; ++i)
+        out.insert(out.end(), text.begin(), text.end());
     return out;
 }
 
@@ -72,9 +73,11 @@ TEST(Mp3Decoder, RejectsInputThatIsNotAWholeMp3Stream) {
     const std::vector<uint8_t> noInfo(mp3.begin() + infoFrame, mp3.end());
     std::mt19937 random(7);
     std::vector<uint8_t> noise(200000);
-    for (auto& b : noise) b = static_cast<uint8_t>(random());
+    for (auto& b : noise)
+        b = static_cast<uint8_t>(random());
     auto corrupt = mp3;
-    for (size_t i = corrupt.size() / 3; i < corrupt.size() / 3 + 4000; ++i) corrupt[i] = static_cast<uint8_t>(random());
+    for (size_t i = corrupt.size() / 3; i < corrupt.size() / 3 + 4000; ++i)
+        corrupt[i] = static_cast<uint8_t>(random());
     const auto pcm = Fixtures::Sine(44100, 2, 1.0);
     std::vector<uint8_t> wav = Bytes("RIFF\x24\x00\x00\x00WAVEfmt ", 1);
     wav.insert(wav.end(), reinterpret_cast<const uint8_t*>(pcm.data()),
@@ -134,8 +137,8 @@ TEST(Mp3Decoder, DecodeFileFailsCleanlyForMissingAndOversizedFiles) {
 
     const auto mp3 = Fixtures::SineMp3(44100, 1, 1.0);
     const auto path = (dir / "song.mp3").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()),
-                                                 static_cast<std::streamsize>(mp3.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
     EXPECT_EQ(Mp3Decoder::DecodeFile(path)->Channels(), 1);
     Mp3DecodeLimits small;
     small.maxInputBytes = 1000;
