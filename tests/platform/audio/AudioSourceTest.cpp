@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
@@ -227,6 +229,40 @@ TEST(AudioClip, RejectsMalformedSampleData) {
     const AudioClip clip(std::vector<int16_t>(44100 * 2), 44100, 2);
     EXPECT_FLOAT_EQ(clip.Length(), 1.0f);
     EXPECT_EQ(clip.MemoryBytes(), 44100u * 4);
+}
+
+} // namespace
+} // namespace Quorlin::Platform
+
+namespace Quorlin::Platform {
+namespace {
+
+// A device thread mixing while the main thread creates, drives and destroys sources: the shared
+// lock must keep the voice list and the voices consistent (run under the sanitizers).
+TEST(AudioMixer, MixesOnAnotherThreadWhileSourcesComeAndGo) {
+    AudioMixer mixer(kRate, 2);
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        std::vector<float> out(256 * 2);
+        do
+            mixer.Mix(out.data(), 256);
+        while (!done.load());
+    });
+    for (int round = 0; round < 200; ++round) {
+        AudioSource a(mixer), b(mixer);
+        a.SetClip(Ramp(50));
+        b.SetClip(Constant(30, 100, 2));
+        a.Play();
+        b.PlayScheduled(mixer.ClockSeconds() + 0.01);
+        a.Pause();
+        a.UnPause();
+        b.SetVolume(0.5f);
+        (void)a.GetTime();
+    }
+    done = true;
+    device.join();
+    EXPECT_EQ(mixer.ActiveVoices(), 0u);
+    EXPECT_GT(mixer.MixedFrames(), 0);
 }
 
 } // namespace
