@@ -1,0 +1,50 @@
+#pragma once
+// The play room hub: what one play needs across the loading scene, the play room and the result
+// screen. It owns the music player and is the only source of the playing time for the rules,
+// which read it through IPlayRoomContext.
+//
+// Main thread only.
+#include <memory>
+#include <optional>
+
+#include "content/AudioPlayer.h"
+#include "content/ResourceWrapper.h"
+#include "platform/audio/AudioSource.h"
+#include "playroom/rules/GameEnums.h"
+#include "playroom/rules/PlayRoomContext.h"
+
+namespace Korvo::Game {
+
+class PlayRoomCenter : public IPlayRoomContext {
+public:
+    // Made on first use, never destroyed; installs itself as the rules' play room context.
+    static PlayRoomCenter& Instance();
+
+    PlayRoomCenter();
+    ~PlayRoomCenter() override;
+    PlayRoomCenter(const PlayRoomCenter&) = delete;
+    PlayRoomCenter& operator=(const PlayRoomCenter&) = delete;
+
+    void Prepare(std::shared_ptr<const Korvo::Game::ResourceWrapper> wrapper);
+    const std::shared_ptr<const Korvo::Game::ResourceWrapper>& ResourceWrapper() const { return _resourceWrapper; }
+    void TryDestroyRoom();
+
+    Korvo::Game::GameSpeed GameSpeed() const { return GameSpeed::x1; }
+
+    // Stops the previous player, makes a new one on `source` (the audio source of the play
+    // room's "BGMPlayer" node) prepared with the wrapper's clip, and logs the clip's length.
+    void CreatePlayer(std::unique_ptr<Quorlin::Platform::AudioSource> source);
+    AudioPlayer* APlayer() const { return _aPlayer.get(); }
+
+    // IPlayRoomContext
+    float PlayingTime() const override;
+    std::string StageSid() const override;
+    std::string StageAid() const override;
+    int StageHP() const override;
+
+private:
+    std::shared_ptr<const Korvo::Game::ResourceWrapper> _resourceWrapper;
+    std::unique_ptr<AudioPlayer> _aPlayer;
+};
+
+} // namespace Korvo::Game

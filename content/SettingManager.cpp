@@ -1,0 +1,35 @@
+#include "content/SettingManager.h"
+
+#include <mutex>
+
+namespace Korvo::Game {
+namespace {
+
+std::mutex g_lock;
+SettingManager::IntReader g_reader;
+
+bool IsOn(const SettingManager::IntReader& reader, const char* key) {
+    return !(reader && reader(key, 0) == 1);
+}
+
+} // namespace
+
+SettingManager::SettingManager(const IntReader& reader)
+    : isBgmOn(IsOn(reader, kBgmOffKey)), isSoundOn(IsOn(reader, kSoundOffKey)),
+      isVibrateOn(IsOn(reader, kVibrateOffKey)) {}
+
+void SettingManager::InstallStoreReader(IntReader reader) {
+    std::lock_guard guard(g_lock);
+    g_reader = std::move(reader);
+}
+
+SettingManager& SettingManager::Instance() {
+    // Made on first use and never destroyed, like the other process-wide managers.
+    static SettingManager manager([] {
+        std::lock_guard guard(g_lock);
+        return g_reader;
+    }());
+    return manager;
+}
+
+} // namespace Korvo::Game
