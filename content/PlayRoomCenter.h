@@ -6,9 +6,13 @@
 // Main thread only.
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "content/AudioPlayer.h"
 #include "content/ResourceWrapper.h"
+#include "content/StageModel.h"
 #include "platform/audio/AudioSource.h"
 #include "playroom/rules/GameEnums.h"
 #include "playroom/rules/PlayRoomContext.h"
@@ -24,6 +28,15 @@ public:
     ~PlayRoomCenter() override;
     PlayRoomCenter(const PlayRoomCenter&) = delete;
     PlayRoomCenter& operator=(const PlayRoomCenter&) = delete;
+
+    // Makes `stageModel` current, adds the remote-configured extra blood to it and gives the play
+    // a new id. The stage object itself is changed (callers hand in the catalogue's object), but
+    // an object gets the extra blood only once: the scene flow and the loader both prepare the
+    // same object, and a replayed song must not gain blood with every request.
+    void PrepareLoading(std::shared_ptr<Korvo::Game::StageModel> stageModel);
+    const std::shared_ptr<Korvo::Game::StageModel>& StageModel() const { return _stageModel; }
+    void SetStageModel(std::shared_ptr<Korvo::Game::StageModel> stageModel) { _stageModel = std::move(stageModel); }
+    const std::string& RoundID() const { return _roundID; }
 
     void Prepare(std::shared_ptr<const Korvo::Game::ResourceWrapper> wrapper);
     const std::shared_ptr<const Korvo::Game::ResourceWrapper>& ResourceWrapper() const { return _resourceWrapper; }
@@ -42,7 +55,14 @@ public:
     std::string StageAid() const override;
     int StageHP() const override;
 
+    // Parses the text of a remote flag as a 32-bit integer (optional sign, surrounding blanks
+    // allowed, nothing else); none for "2.5", "" or out-of-range values.
+    static std::optional<int32_t> ParseInt32(std::string_view text);
+
 private:
+    std::shared_ptr<Korvo::Game::StageModel> _stageModel;
+    std::vector<std::weak_ptr<const Korvo::Game::StageModel>> _extraBloodGiven;
+    std::string _roundID;
     std::shared_ptr<const Korvo::Game::ResourceWrapper> _resourceWrapper;
     std::unique_ptr<AudioPlayer> _aPlayer;
 };
