@@ -18,6 +18,7 @@ public:
     // The action is not owned: it belongs to the beatmap the timeline was built from and must
     // outlive the model.
     explicit BaseBeatmapCellModel(const BeatmapActionModel& action);
+    explicit BaseBeatmapCellModel(BeatmapActionModel&&) = delete; // would dangle
     virtual ~BaseBeatmapCellModel() = default;
     BaseBeatmapCellModel(const BaseBeatmapCellModel&) = delete;
     BaseBeatmapCellModel& operator=(const BaseBeatmapCellModel&) = delete;

@@ -12,6 +12,7 @@ public:
     // the model.
     static std::unique_ptr<BaseBeatmapCellModel> GenCellModel(const BeatmapActionModel& action,
                                                               std::optional<InitUserInfo> userInfo);
+    static std::unique_ptr<BaseBeatmapCellModel> GenCellModel(BeatmapActionModel&&, std::optional<InitUserInfo>) = delete;
 };
 
 } // namespace Korvo::Game

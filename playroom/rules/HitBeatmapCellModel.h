@@ -9,6 +9,7 @@ namespace Korvo::Game {
 class HitBeatmapCellModel : public BaseBeatmapCellModel {
 public:
     HitBeatmapCellModel(const BeatmapActionModel& action, std::optional<InitUserInfo> userInfo);
+    HitBeatmapCellModel(BeatmapActionModel&&, std::optional<InitUserInfo>) = delete; // would dangle
 
     const std::optional<InitUserInfo>& userInfo() const { return _userInfo; }
 

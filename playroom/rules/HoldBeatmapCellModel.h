@@ -11,6 +11,7 @@ namespace Korvo::Game {
 class HoldBeatmapCellModel : public BaseBeatmapCellModel {
 public:
     HoldBeatmapCellModel(const BeatmapActionModel& action, std::optional<InitUserInfo> userInfo);
+    HoldBeatmapCellModel(BeatmapActionModel&&, std::optional<InitUserInfo>) = delete; // would dangle
 
     const std::optional<InitUserInfo>& userInfo() const { return _userInfo; }
     // Ascending by time.
