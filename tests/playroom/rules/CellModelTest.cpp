@@ -206,3 +206,21 @@ TEST(HoldBeatmapCellModel, FinishPostsFadeLightingOnlyWhenTheLastCheckPointWasSt
     EXPECT_EQ(untouched.HitResult().innerHitResult, InnerHitResult::Miss);
     EXPECT_EQ(untouched.HeadHitResult().innerHitResult, InnerHitResult::Miss);
 }
+
+TEST(BaseBeatmapCell, BindingMarksTheModelShownDropsOldHandlersAndMakesItVisible) {
+    const BeatmapModel beatmap = MakeBeatmap({Tap(100, 0), Hold(100, 1, 500)});
+    Stage stage(beatmap);
+    int calls = 0;
+    stage.Model(0).SetHitResultChangedHandler([&](const HitResult&) { ++calls; });
+    stage.views[0]->Refresh(&stage.Model(0));
+    EXPECT_TRUE(stage.Model(0).isInited);
+    EXPECT_EQ(stage.Model(0).state().State, CellModelStateInnerState::Visible);
+    stage.Model(0).InnerInvokeRefresh(Only(CellModelStateInnerState::Miss));
+    EXPECT_EQ(calls, 0); // the handler of a former view is gone
+    EXPECT_FALSE(stage.views[0]->IsEqualTo(*stage.views[1]));
+    EXPECT_TRUE(stage.views[0]->IsEqualTo(*stage.views[0]));
+    EXPECT_EQ(stage.views[1]->CellType(), CellType::SingleHold);
+    EXPECT_EQ(stage.views[1]->RecycleTime(), 100 + 500 + 604);
+    EXPECT_TRUE(BaseBeatmapCellModel::IsEqual(stage.Model(0), stage.Model(0)));
+    EXPECT_FALSE(BaseBeatmapCellModel::IsEqual(stage.Model(0), stage.Model(1))); // same time, other lane
+}
