@@ -91,6 +91,10 @@ float PlayRoomCenter::PlayingTime() const {
     return _aPlayer ? static_cast<float>(_aPlayer->PlayingTimestamp()) : 0.0f;
 }
 
+const BeatmapModel* PlayRoomCenter::Beatmap() const {
+    return _resourceWrapper && _resourceWrapper->beatmapModel ? &*_resourceWrapper->beatmapModel : nullptr;
+}
+
 std::string PlayRoomCenter::StageSid() const {
     return _stageModel && _stageModel->stage ? _stageModel->stage->sid.value_or("") : std::string();
 }

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioSource.h"
 #include "playroom/rules/GameEnums.h"
 #include "playroom/rules/PlayRoomContext.h"
+#include "playroom/rules/ResultSummary.h"
 
 namespace Korvo::Game {
 
@@ -49,11 +50,17 @@ public:
     void CreatePlayer(std::unique_ptr<Quorlin::Platform::AudioSource> source);
     AudioPlayer* APlayer() const { return _aPlayer.get(); }
 
+    // The result of the last play, copied in and out whole: later changes to either copy do not
+    // reach the other.
+    void SetResultSummary(const ResultSummary& summary) { _resultSummary = summary; }
+    ResultSummary GetResultSummary() const { return _resultSummary; }
+
     // IPlayRoomContext
     float PlayingTime() const override;
     std::string StageSid() const override;
     std::string StageAid() const override;
     int StageHP() const override;
+    const BeatmapModel* Beatmap() const override;
 
     // Parses the text of a remote flag as a 32-bit integer (optional sign, surrounding blanks
     // allowed, nothing else); none for "2.5", "" or out-of-range values.
@@ -63,6 +70,7 @@ private:
     std::shared_ptr<Korvo::Game::StageModel> _stageModel;
     std::vector<std::weak_ptr<const Korvo::Game::StageModel>> _extraBloodGiven;
     std::string _roundID;
+    ResultSummary _resultSummary;
     std::shared_ptr<const Korvo::Game::ResourceWrapper> _resourceWrapper;
     std::unique_ptr<AudioPlayer> _aPlayer;
 };

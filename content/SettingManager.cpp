@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/core/SettingsStore.h"
+
 namespace Korvo::Game {
 namespace {
 
@@ -25,9 +27,13 @@ void SettingManager::InstallStoreReader(IntReader reader) {
 
 SettingManager& SettingManager::Instance() {
     // Made on first use and never destroyed, like the other process-wide managers.
+    // Without an installed reader it reads the process's stored settings.
     static SettingManager manager([] {
         std::lock_guard guard(g_lock);
-        return g_reader;
+        if (g_reader) return g_reader;
+        return IntReader([](const std::string& key, int def) {
+            return Quorlin::Platform::SettingsStore::Instance().GetInt(key, def);
+        });
     }());
     return manager;
 }

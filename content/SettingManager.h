@@ -23,8 +23,7 @@ public:
     explicit SettingManager(const IntReader& reader);
 
     // The process-wide manager, made on first use from the reader installed with
-    // InstallStoreReader (the app installs the settings store's GetInt at start-up). Made before
-    // any reader is installed, it sees an empty store: every switch on.
+    // InstallStoreReader, or else from the process's settings store.
     static SettingManager& Instance();
     static void InstallStoreReader(IntReader reader);
 

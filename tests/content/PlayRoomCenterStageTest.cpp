@@ -90,3 +90,31 @@ TEST(ABManagerDefaults, TableOrderAndTexts) {
 
 } // namespace
 } // namespace Korvo::Game
+
+namespace Korvo::Game {
+namespace {
+
+TEST(PlayRoomCenterResult, SummaryIsCopiedInAndOutAndTheRulesSeeTheBeatmap) {
+    PlayRoomCenter center;
+    ResultSummary s;
+    s.sid = "x";
+    s.perfect = 3;
+    center.SetResultSummary(s);
+    s.perfect = 9;
+    ResultSummary out = center.GetResultSummary();
+    EXPECT_EQ(out.perfect, 3);
+    out.perfect = 7;
+    EXPECT_EQ(center.GetResultSummary().perfect, 3);
+
+    EXPECT_EQ(center.Beatmap(), nullptr);
+    BeatmapModel beatmap;
+    beatmap.bpm = 120;
+    center.Prepare(std::make_shared<const ResourceWrapper>(beatmap, nullptr));
+    ASSERT_NE(center.Beatmap(), nullptr);
+    EXPECT_EQ(center.Beatmap()->bpm, 120);
+    center.TryDestroyRoom();
+    EXPECT_EQ(center.Beatmap(), nullptr);
+}
+
+} // namespace
+} // namespace Korvo::Game
