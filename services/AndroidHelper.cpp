@@ -65,7 +65,9 @@ std::string AndroidHelper::GetSystemLanguage() {
     return langStr;
 }
 
-bool AndroidHelper::HasActivity() { return static_cast<bool>(ServiceHooks::Current().networkOperator); }
+bool AndroidHelper::HasActivity() {
+    return static_cast<bool>(ServiceHooks::Current().networkOperator);
+}
 
 std::string AndroidHelper::GetNetworkOperatorName() {
     if (!ac.empty()) return ac;

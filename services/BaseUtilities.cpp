@@ -29,19 +29,29 @@ std::string Logged(const char* label, std::string value) {
 
 } // namespace
 
-std::string BaseUtilities::AppId() { return Logged("appId", "com.tamber.quorlin"); }
+std::string BaseUtilities::AppId() {
+    return Logged("appId", "com.tamber.quorlin");
+}
 
-std::string BaseUtilities::CommonParamAppName() { return "Quorlin2"; }
+std::string BaseUtilities::CommonParamAppName() {
+    return "Quorlin2";
+}
 
-std::string BaseUtilities::GetVersionName() { return Logged("version", QUORLIN_VERSION_NAME); }
+std::string BaseUtilities::GetVersionName() {
+    return Logged("version", QUORLIN_VERSION_NAME);
+}
 
 std::string BaseUtilities::GetSystemPreferedLanguages() {
     return Logged("language", AndroidHelper::GetSystemLanguage());
 }
 
-std::string BaseUtilities::GetPhoneType() { return "android"; }
+std::string BaseUtilities::GetPhoneType() {
+    return "android";
+}
 
-std::string BaseUtilities::GetDeviceType() { return "android"; }
+std::string BaseUtilities::GetDeviceType() {
+    return "android";
+}
 
 std::string BaseUtilities::GetModel() {
     const auto& hook = ServiceHooks::Current().deviceModel;
@@ -53,21 +63,37 @@ std::string BaseUtilities::GetOSN() {
     return Logged("os", hook ? hook() : DeviceInfoUtils::OperatingSystem());
 }
 
-std::string BaseUtilities::GetOSV() { return GetOSN(); }
+std::string BaseUtilities::GetOSV() {
+    return GetOSN();
+}
 
-std::string BaseUtilities::GetBuildVersion() { return GetOSN(); }
+std::string BaseUtilities::GetBuildVersion() {
+    return GetOSN();
+}
 
-std::string BaseUtilities::Channel() { return "Google Play"; }
+std::string BaseUtilities::Channel() {
+    return "Google Play";
+}
 
-std::string BaseUtilities::GetIDFA() { return {}; }
+std::string BaseUtilities::GetIDFA() {
+    return {};
+}
 
-std::string BaseUtilities::GetInstallId() { return {}; }
+std::string BaseUtilities::GetInstallId() {
+    return {};
+}
 
-std::string BaseUtilities::GetCarrier() { return {}; }
+std::string BaseUtilities::GetCarrier() {
+    return {};
+}
 
-std::string BaseUtilities::GetCarrierCode() { return {}; }
+std::string BaseUtilities::GetCarrierCode() {
+    return {};
+}
 
-std::string BaseUtilities::GetNetworkType() { return Logged("network", AndroidHelper::GetNetworkOperatorName()); }
+std::string BaseUtilities::GetNetworkType() {
+    return Logged("network", AndroidHelper::GetNetworkOperatorName());
+}
 
 std::string BaseUtilities::FormatUtcOffset(long offsetSeconds) {
     const long hours = offsetSeconds / 3600; // toward zero: -3:30 gives -3
@@ -88,9 +114,13 @@ std::string BaseUtilities::GetResolution() {
     return Logged("resolution", std::to_string(d.width) + "x" + std::to_string(d.height));
 }
 
-int64_t BaseUtilities::GetTimeStamp() { return Quorlin::Platform::Time::WallClockMs(); }
+int64_t BaseUtilities::GetTimeStamp() {
+    return Quorlin::Platform::Time::WallClockMs();
+}
 
-int64_t BaseUtilities::GetTimeStampInSecond() { return GetTimeStamp() / 1000; }
+int64_t BaseUtilities::GetTimeStampInSecond() {
+    return GetTimeStamp() / 1000;
+}
 
 std::string BaseUtilities::GetXCode(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st) {
     return AndroidHelper::prtStr(s, u, l, t, st);
@@ -126,7 +156,8 @@ std::string BaseUtilities::MailtoUrl(const std::string& to, const std::string& s
     // "@" may stay in an address; everything else reserved is escaped.
     auto address = [](const std::string& a) {
         std::string out = URLHelper::PercentEncode(a);
-        for (size_t p = out.find("%40"); p != std::string::npos; p = out.find("%40", p)) out.replace(p, 3, "@");
+        for (size_t p = out.find("%40"); p != std::string::npos; p = out.find("%40", p))
+            out.replace(p, 3, "@");
         return out;
     };
     return "mailto:" + address(to) + "?subject=" + URLHelper::PercentEncode(subject) + "&cc=" + address(cc) +

@@ -92,8 +92,8 @@ nlohmann::ordered_json DeviceInfoUtils::GetDeviceInfoDict() {
     const DisplayInfo d = Display();
     const GraphicsInfo g = Graphics();
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["resolution"] = std::to_string(d.width) + " x " + std::to_string(d.height) + " @ " +
-                      std::to_string(d.refreshRate) + "Hz";
+    j["resolution"] =
+        std::to_string(d.width) + " x " + std::to_string(d.height) + " @ " + std::to_string(d.refreshRate) + "Hz";
     j["dpi"] = d.dpi;
     j["device_model"] = BaseUtilities::GetModel();
     j["system_memory_size"] = SystemMemoryMB();

@@ -16,15 +16,20 @@ std::string Read(const char* key) {
 
 std::string Host(const char* key) {
     std::string host = Read(key);
-    while (!host.empty() && host.back() == '/') host.pop_back();
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
     return host;
 }
 
 } // namespace
 
-std::string NetSettings::ApiHost() { return Host(kApiHostKey); }
+std::string NetSettings::ApiHost() {
+    return Host(kApiHostKey);
+}
 
-std::string NetSettings::ContentHost() { return Host(kContentHostKey); }
+std::string NetSettings::ContentHost() {
+    return Host(kContentHostKey);
+}
 
 int64_t NetSettings::SignatureConstant() {
     const std::string text = Read(kSignatureConstantKey);

@@ -22,9 +22,8 @@ public:
     static Quorlin::Platform::HttpRequest GetRequest(const std::string& path,
                                                      const std::optional<OrderedStringMap>& extra);
     // The body is the JSON text of `body` when it has at least one member, else empty.
-    static Quorlin::Platform::HttpRequest POSTRequest(const std::string& path,
-                                                      const std::optional<OrderedStringMap>& extra,
-                                                      const nlohmann::json& body);
+    static Quorlin::Platform::HttpRequest
+    POSTRequest(const std::string& path, const std::optional<OrderedStringMap>& extra, const nlohmann::json& body);
 
     // Performs the request on the calling thread (a worker, never the main thread) and raises
     // Quorlin::Platform::HttpError on a transport failure or an HTTP error status, which is
@@ -33,8 +32,7 @@ public:
 
     // The payload of an envelope whose status is 1; nothing otherwise, also when the text is
     // not an envelope (then with the warning "DataInResponse catch Exception:...").
-    template <typename T>
-    static std::optional<T> DataInResponse(const std::string& text) {
+    template <typename T> static std::optional<T> DataInResponse(const std::string& text) {
         try {
             auto envelope = nlohmann::json::parse(text).get<Netwrok::Response<T>>();
             if (envelope.status == 1) return std::move(envelope.data);

@@ -10,16 +10,14 @@
 
 namespace Korvo::Netwrok {
 
-template <typename T>
-struct Response {
+template <typename T> struct Response {
     int32_t status = 0;
     std::optional<T> data; // absent when the member is missing or null
     std::string errMsg;
 };
 
 // Strict on "status" (it must be a whole number), lenient on "err_msg", which nothing reads.
-template <typename T>
-void from_json(const nlohmann::json& j, Response<T>& r) {
+template <typename T> void from_json(const nlohmann::json& j, Response<T>& r) {
     if (!j.is_object()) throw std::invalid_argument("envelope is not a JSON object");
     const auto status = j.find("status");
     if (status == j.end()) throw std::invalid_argument("envelope has no \"status\"");

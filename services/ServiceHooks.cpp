@@ -7,8 +7,12 @@ ServiceHooks& ServiceHooks::Current() {
     return hooks;
 }
 
-void ServiceHooks::Install(ServiceHooks hooks) { Current() = std::move(hooks); }
+void ServiceHooks::Install(ServiceHooks hooks) {
+    Current() = std::move(hooks);
+}
 
-void ServiceHooks::Reset() { Current() = ServiceHooks{}; }
+void ServiceHooks::Reset() {
+    Current() = ServiceHooks{};
+}
 
 } // namespace Korvo::Utility

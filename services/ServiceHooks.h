@@ -24,7 +24,7 @@ struct ServiceHooks {
     std::function<std::string()> udid;
     std::function<std::string()> auid;
     std::function<std::string()> appsFlyerId;
-    std::function<int64_t()> serverTimestamp; // default: the device clock
+    std::function<int64_t()> serverTimestamp;        // default: the device clock
     std::function<nlohmann::ordered_json()> abFlags; // default: no flags
 
     // Engine facilities.

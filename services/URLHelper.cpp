@@ -10,7 +10,9 @@
 namespace Korvo::Utility {
 namespace {
 
-std::string Call(const std::function<std::string()>& hook) { return hook ? hook() : std::string(); }
+std::string Call(const std::function<std::string()>& hook) {
+    return hook ? hook() : std::string();
+}
 
 int32_t RandomSalt() {
     if (const auto& hook = ServiceHooks::Current().randomSalt) return hook();
@@ -20,7 +22,9 @@ int32_t RandomSalt() {
 
 } // namespace
 
-std::string URLHelper::Host() { return NetSettings::ApiHost(); }
+std::string URLHelper::Host() {
+    return NetSettings::ApiHost();
+}
 
 std::string URLHelper::FlagText(const nlohmann::ordered_json& value) {
     if (value.is_null()) return {};
@@ -71,7 +75,8 @@ OrderedStringMap URLHelper::CommonParams() {
     if (hooks.abFlags) {
         const nlohmann::ordered_json flags = hooks.abFlags();
         if (flags.is_object()) {
-            for (const auto& [key, value] : flags.items()) p[key] = FlagText(value);
+            for (const auto& [key, value] : flags.items())
+                p[key] = FlagText(value);
         }
     }
     return p;
@@ -108,7 +113,8 @@ std::string URLHelper::ParmsDictToString(const std::optional<OrderedStringMap>& 
 std::string URLHelper::AssembleGetURLStr(const std::string& path, const std::optional<OrderedStringMap>& extra) {
     OrderedStringMap params = CommonParams();
     if (extra) {
-        for (const auto& [key, value] : *extra) params[key] = value;
+        for (const auto& [key, value] : *extra)
+            params[key] = value;
     }
     return Host() + path + "?" + ParmsDictToString(params);
 }

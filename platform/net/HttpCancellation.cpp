@@ -14,6 +14,8 @@ void HttpCancellation::Cancel() const {
     }
 }
 
-bool HttpCancellation::IsCancelled() const { return _state->cancelled.load(); }
+bool HttpCancellation::IsCancelled() const {
+    return _state->cancelled.load();
+}
 
 } // namespace Quorlin::Platform

@@ -43,7 +43,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -87,15 +88,22 @@ int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
 HttpErrorKind Classify(CURLcode code, const Transfer& t) {
     if (t.cancelled) return HttpErrorKind::Cancelled;
     switch (code) {
-    case CURLE_OK: return HttpErrorKind::None;
-    case CURLE_OPERATION_TIMEDOUT: return HttpErrorKind::Timeout;
-    case CURLE_FILESIZE_EXCEEDED: return HttpErrorKind::TooLarge;
-    case CURLE_WRITE_ERROR: return t.tooLarge ? HttpErrorKind::TooLarge : HttpErrorKind::Connection;
-    case CURLE_ABORTED_BY_CALLBACK: return HttpErrorKind::Cancelled;
+    case CURLE_OK:
+        return HttpErrorKind::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorKind::Timeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpErrorKind::TooLarge;
+    case CURLE_WRITE_ERROR:
+        return t.tooLarge ? HttpErrorKind::TooLarge : HttpErrorKind::Connection;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpErrorKind::Cancelled;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_BAD_FUNCTION_ARGUMENT: return HttpErrorKind::Invalid;
-    default: return HttpErrorKind::Connection;
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+        return HttpErrorKind::Invalid;
+    default:
+        return HttpErrorKind::Connection;
     }
 }
 
@@ -280,7 +288,9 @@ HttpTransfer::~HttpTransfer() {
     }
 }
 
-void HttpTransfer::Cancel() { _impl->cancellation.Cancel(); }
+void HttpTransfer::Cancel() {
+    _impl->cancellation.Cancel();
+}
 
 void HttpTransfer::Wait() {
     std::lock_guard lock(_impl->joinMutex);

@@ -8,8 +8,7 @@ const HttpResponse& HttpError::ThrowIfFailed(const HttpResponse& response) {
                         std::string("HTTP ") + ToString(response.error) + ": " + response.errorText);
     }
     if (response.statusCode >= 400) {
-        throw HttpError(HttpErrorKind::None, response.statusCode,
-                        "HTTP status " + std::to_string(response.statusCode));
+        throw HttpError(HttpErrorKind::None, response.statusCode, "HTTP status " + std::to_string(response.statusCode));
     }
     return response;
 }

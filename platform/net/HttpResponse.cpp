@@ -7,12 +7,18 @@ namespace Quorlin::Platform {
 
 const char* ToString(HttpErrorKind kind) {
     switch (kind) {
-    case HttpErrorKind::None: return "none";
-    case HttpErrorKind::Timeout: return "timeout";
-    case HttpErrorKind::Cancelled: return "cancelled";
-    case HttpErrorKind::Connection: return "connection";
-    case HttpErrorKind::TooLarge: return "too large";
-    case HttpErrorKind::Invalid: return "invalid request";
+    case HttpErrorKind::None:
+        return "none";
+    case HttpErrorKind::Timeout:
+        return "timeout";
+    case HttpErrorKind::Cancelled:
+        return "cancelled";
+    case HttpErrorKind::Connection:
+        return "connection";
+    case HttpErrorKind::TooLarge:
+        return "too large";
+    case HttpErrorKind::Invalid:
+        return "invalid request";
     }
     return "unknown";
 }

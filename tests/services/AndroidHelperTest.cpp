@@ -30,7 +30,12 @@ protected:
 TEST_F(AndroidHelperTest, LanguageIsCachedOnceNonEmptyAndFailuresLeaveTheCache) {
     int calls = 0;
     std::string answer;
-    Set([&](ServiceHooks& h) { h.language = [&] { ++calls; return answer; }; });
+    Set([&](ServiceHooks& h) {
+        h.language = [&] {
+            ++calls;
+            return answer;
+        };
+    });
     EXPECT_EQ(AndroidHelper::GetSystemLanguage(), "");
     EXPECT_EQ(AndroidHelper::GetSystemLanguage(), "");
     EXPECT_EQ(calls, 2); // an empty answer is asked again
@@ -87,11 +92,11 @@ TEST_F(AndroidHelperTest, ProcessorTextFallsBackToNullOrException) {
 
 TEST(AndroidHelperLocale, DesktopLocalesBecomeLanguageTags) {
     const std::pair<std::string, std::string> cases[] = {
-        {"en_US.UTF-8", "en-US"}, {"de_CH", "de-CH"}, {"ja_JP.eucJP@x", "ja-JP"},
-        {"C", "en"},              {"POSIX", "en"},    {"", "en"},
-        {"C.UTF-8", "en"},        {"ko", "ko"},
+        {"en_US.UTF-8", "en-US"}, {"de_CH", "de-CH"}, {"ja_JP.eucJP@x", "ja-JP"}, {"C", "en"},
+        {"POSIX", "en"},          {"", "en"},         {"C.UTF-8", "en"},          {"ko", "ko"},
     };
-    for (const auto& [locale, tag] : cases) EXPECT_EQ(AndroidHelper::LanguageFromLocale(locale), tag) << locale;
+    for (const auto& [locale, tag] : cases)
+        EXPECT_EQ(AndroidHelper::LanguageFromLocale(locale), tag) << locale;
 }
 
 } // namespace

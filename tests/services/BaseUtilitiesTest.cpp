@@ -21,10 +21,10 @@ TEST(BaseUtilitiesOffset, WholeHoursWithSignAndNoLeadingZero) {
         long seconds;
         std::string text;
     };
-    const Case cases[] = {{8 * 3600, "+8"},          {0, "+0"},         {-5 * 3600, "-5"},
-                          {5 * 3600 + 1800, "+5"},   {-(3 * 3600 + 1800), "-3"}, {-1800, "-0"},
-                          {12 * 3600 + 2700, "+12"}, {14 * 3600, "+14"}};
-    for (const auto& c : cases) EXPECT_EQ(BaseUtilities::FormatUtcOffset(c.seconds), c.text) << c.seconds;
+    const Case cases[] = {{8 * 3600, "+8"},           {0, "+0"},     {-5 * 3600, "-5"},         {5 * 3600 + 1800, "+5"},
+                          {-(3 * 3600 + 1800), "-3"}, {-1800, "-0"}, {12 * 3600 + 2700, "+12"}, {14 * 3600, "+14"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseUtilities::FormatUtcOffset(c.seconds), c.text) << c.seconds;
 }
 
 TEST_F(BaseUtilitiesTest, ClocksFollowThePlatformWallClock) {
@@ -57,7 +57,8 @@ TEST_F(BaseUtilitiesTest, MailKeepsItsFieldsApartAndVibrationReachesThePlatform)
     ServiceHooks::Install(hooks);
 
     BaseUtilities::SendEmail("help@quorlin.test", "Bug & crash?", "", "", "model=X&v=1\nline two");
-    EXPECT_EQ(opened, "mailto:help@quorlin.test?subject=Bug%20%26%20crash%3F&cc=&bcc=&body=model%3DX%26v%3D1%0Aline%20two");
+    EXPECT_EQ(opened,
+              "mailto:help@quorlin.test?subject=Bug%20%26%20crash%3F&cc=&bcc=&body=model%3DX%26v%3D1%0Aline%20two");
     BaseUtilities::Vibrate(40);
     EXPECT_EQ(vibrated, 40);
 }
@@ -82,12 +83,25 @@ TEST_F(BaseUtilitiesTest, ResolutionAndDeviceInfoFollowTheBackendsDisplay) {
     auto info = DeviceInfoUtils::GetDeviceInfoDict();
     DeviceInfoUtils::SetDisplay(DisplayInfo{});
     std::vector<std::string> keys;
-    for (const auto& [k, v] : info.items()) keys.push_back(k);
-    const std::vector<std::string> expected = {
-        "resolution", "dpi", "device_model", "system_memory_size", "graphics_device_name", "graphics_device_type",
-        "graphics_device_version", "graphics_memory_size", "graphics_multi_threaded", "graphics_shaderLevel",
-        "max_texture_size", "supports_3d_textures", "supports_computeShaders", "supports_instancing",
-        "processor_count", "processor_frequency", "processor_type"};
+    for (const auto& [k, v] : info.items())
+        keys.push_back(k);
+    const std::vector<std::string> expected = {"resolution",
+                                               "dpi",
+                                               "device_model",
+                                               "system_memory_size",
+                                               "graphics_device_name",
+                                               "graphics_device_type",
+                                               "graphics_device_version",
+                                               "graphics_memory_size",
+                                               "graphics_multi_threaded",
+                                               "graphics_shaderLevel",
+                                               "max_texture_size",
+                                               "supports_3d_textures",
+                                               "supports_computeShaders",
+                                               "supports_instancing",
+                                               "processor_count",
+                                               "processor_frequency",
+                                               "processor_type"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(info["resolution"], "1280 x 720 @ 144Hz");
     EXPECT_EQ(info["device_model"], "Pixel 7 Pro");

@@ -38,12 +38,10 @@ protected:
         ServiceHooks::Install(std::move(h));
         Korvo::Utility::AndroidHelper::ResetCaches();
         Quorlin::Platform::Time::SetWallClockSource([] { return kWallClock; });
-        flags = nlohmann::ordered_json{{"ab_flag", "cover"},
-                                       {"need_vibration", "0"},
-                                       {"extra_blood", "0"},
-                                       {"fast_ad_disable", false},
-                                       {"waterfall_ad_delay", 2000},
-                                       {"configuration_minimum_fetch_interval", 14400000}};
+        flags =
+            nlohmann::ordered_json{{"ab_flag", "cover"},         {"need_vibration", "0"},
+                                   {"extra_blood", "0"},         {"fast_ad_disable", false},
+                                   {"waterfall_ad_delay", 2000}, {"configuration_minimum_fetch_interval", 14400000}};
     }
 
     void TearDown() override {

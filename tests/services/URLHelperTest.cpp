@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> Keys(const OrderedStringMap& m) {
     std::vector<std::string> keys;
-    for (const auto& kv : m) keys.push_back(kv.first);
+    for (const auto& kv : m)
+        keys.push_back(kv.first);
     return keys;
 }
 
@@ -48,19 +49,42 @@ class URLHelperTest : public QuorlinTest::ServiceFixture {};
 
 TEST_F(URLHelperTest, FirstLaunchParamsHaveTheFixedOrderAndNoDeviceIds) {
     OrderedStringMap p = URLHelper::CommonParams();
-    const std::vector<std::string> expected = {
-        "appid", "appname", "v", "langes", "phonetype", "model", "device_type", "osn", "osv", "channel", "build",
-        "idfa", "ac", "timezone", "resolution", "lts", "install_id", "afuid", "ts", "jms", "ab_flag",
-        "need_vibration", "extra_blood", "fast_ad_disable", "waterfall_ad_delay",
-        "configuration_minimum_fetch_interval"};
+    const std::vector<std::string> expected = {"appid",
+                                               "appname",
+                                               "v",
+                                               "langes",
+                                               "phonetype",
+                                               "model",
+                                               "device_type",
+                                               "osn",
+                                               "osv",
+                                               "channel",
+                                               "build",
+                                               "idfa",
+                                               "ac",
+                                               "timezone",
+                                               "resolution",
+                                               "lts",
+                                               "install_id",
+                                               "afuid",
+                                               "ts",
+                                               "jms",
+                                               "ab_flag",
+                                               "need_vibration",
+                                               "extra_blood",
+                                               "fast_ad_disable",
+                                               "waterfall_ad_delay",
+                                               "configuration_minimum_fetch_interval"};
     EXPECT_EQ(Keys(p), expected);
     EXPECT_EQ(p["appname"], "Quorlin2");
     EXPECT_EQ(p["langes"], "en-US");
     EXPECT_EQ(p["phonetype"], "android");
     EXPECT_EQ(p["device_type"], "android");
     EXPECT_EQ(p["channel"], "Google Play");
-    for (const char* k : {"osn", "osv", "build"}) EXPECT_EQ(p[k], "Android OS 13 / API-33 (TQ1A.230105)");
-    for (const char* k : {"idfa", "ac", "install_id"}) EXPECT_EQ(p[k], "") << k;
+    for (const char* k : {"osn", "osv", "build"})
+        EXPECT_EQ(p[k], "Android OS 13 / API-33 (TQ1A.230105)");
+    for (const char* k : {"idfa", "ac", "install_id"})
+        EXPECT_EQ(p[k], "") << k;
     EXPECT_EQ(p["afuid"], "af-77");
     EXPECT_EQ(p["lts"], std::to_string(kWallClock));
     EXPECT_EQ(p["ts"], std::to_string(kServerTs));
@@ -111,8 +135,9 @@ TEST_F(URLHelperTest, FlagValuesTakeTheirTextForm) {
         std::string text;
     };
     const Case cases[] = {{"cover", "cover"}, {true, "True"}, {false, "False"}, {2000, "2000"},
-                          {-5, "-5"},         {nullptr, ""},   {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(URLHelper::FlagText(c.value), c.text) << c.value.dump();
+                          {-5, "-5"},         {nullptr, ""},  {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(URLHelper::FlagText(c.value), c.text) << c.value.dump();
 }
 
 TEST_F(URLHelperTest, ExtraParametersReplaceInPlaceOrAppend) {
@@ -122,7 +147,8 @@ TEST_F(URLHelperTest, ExtraParametersReplaceInPlaceOrAppend) {
     std::string url = URLHelper::AssembleGetURLStr("/quorlin/stage/info", extra);
     auto pairs = ParseQuery(url.substr(url.find('?') + 1));
     int vCount = 0;
-    for (const auto& kv : pairs) vCount += kv.first == "v";
+    for (const auto& kv : pairs)
+        vCount += kv.first == "v";
     EXPECT_EQ(vCount, 1);
     EXPECT_EQ(pairs[2], (std::pair<std::string, std::string>{"v", "9.9.9"}));
     EXPECT_EQ(pairs.back(), (std::pair<std::string, std::string>{"aid", "42"}));
@@ -135,7 +161,8 @@ TEST_F(URLHelperTest, DeviceValuesCannotInjectParameters) {
     EXPECT_EQ(query.find(' '), std::string::npos);
     auto pairs = ParseQuery(query);
     std::map<std::string, int> counts;
-    for (const auto& kv : pairs) ++counts[kv.first];
+    for (const auto& kv : pairs)
+        ++counts[kv.first];
     EXPECT_EQ(counts.count("unique_device_id"), 0u);
     for (const auto& kv : pairs) {
         if (kv.first == "model") {

@@ -12,7 +12,8 @@ constexpr auto kEventBound = std::chrono::seconds(20);
 
 std::string Filler(size_t n, size_t offset = 0) {
     std::string s(n, 'a');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (offset + i) % 26);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (offset + i) % 26);
     return s;
 }
 
@@ -24,8 +25,10 @@ TestHttpServer::TestHttpServer(Routes routes) {
         r.method = req.method;
         r.path = req.path;
         r.target = req.target;
-        for (const auto& p : req.params) r.params.insert(p);
-        for (const auto& h : req.headers) r.headers.insert(h);
+        for (const auto& p : req.params)
+            r.params.insert(p);
+        for (const auto& h : req.headers)
+            r.headers.insert(h);
         r.body = req.body;
         {
             std::lock_guard lock(_mutex);
@@ -42,9 +45,11 @@ TestHttpServer::TestHttpServer(Routes routes) {
         auto q = req.target.find('?');
         j["query"] = q == std::string::npos ? "" : req.target.substr(q + 1);
         j["params"] = nlohmann::json::object();
-        for (const auto& [k, v] : req.params) j["params"][k] = v;
+        for (const auto& [k, v] : req.params)
+            j["params"][k] = v;
         j["headers"] = nlohmann::json::object();
-        for (const auto& [k, v] : req.headers) j["headers"][k] = v;
+        for (const auto& [k, v] : req.headers)
+            j["headers"][k] = v;
         j["body"] = req.body;
         res.set_content(j.dump(), "application/json");
     };
@@ -60,17 +65,16 @@ TestHttpServer::TestHttpServer(Routes routes) {
     });
     _server.Get(R"(/slow/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         const size_t chunks = std::stoul(req.matches[1]);
-        res.set_chunked_content_provider("application/octet-stream",
-                                         [chunks](size_t offset, httplib::DataSink& sink) {
-                                             const size_t sent = offset / 1024;
-                                             if (sent >= chunks) {
-                                                 sink.done();
-                                                 return true;
-                                             }
-                                             if (sent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                             std::string piece = Filler(1024, offset);
-                                             return sink.write(piece.data(), piece.size());
-                                         });
+        res.set_chunked_content_provider("application/octet-stream", [chunks](size_t offset, httplib::DataSink& sink) {
+            const size_t sent = offset / 1024;
+            if (sent >= chunks) {
+                sink.done();
+                return true;
+            }
+            if (sent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::string piece = Filler(1024, offset);
+            return sink.write(piece.data(), piece.size());
+        });
     });
     _server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
         HoldUntilReleased();
@@ -82,12 +86,11 @@ TestHttpServer::TestHttpServer(Routes routes) {
         res.set_content("delayed", "text/plain");
     });
     _server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(4096, "application/octet-stream",
-                                 [](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= 1024) return false; // drops the connection
-                                     std::string piece = Filler(1024);
-                                     return sink.write(piece.data(), piece.size());
-                                 });
+        res.set_content_provider(4096, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset >= 1024) return false; // drops the connection
+            std::string piece = Filler(1024);
+            return sink.write(piece.data(), piece.size());
+        });
     });
     _server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(1 << 20, "application/octet-stream",
@@ -116,7 +119,8 @@ TestHttpServer::TestHttpServer(Routes routes) {
         _thread = std::thread([this] { _server.listen_after_bind(); });
         // stop() is ignored until the accept loop runs; wait for it so a short-lived server
         // can always be stopped.
-        while (!_server.is_running()) std::this_thread::yield();
+        while (!_server.is_running())
+            std::this_thread::yield();
     }
 }
 

@@ -29,7 +29,7 @@ namespace Quorlin::Testing {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string target; // path and raw query as sent
+    std::string target;                             // path and raw query as sent
     std::multimap<std::string, std::string> params; // decoded query parameters
     std::multimap<std::string, std::string> headers;
     std::string body;

@@ -235,8 +235,10 @@ TEST_F(HttpClientTest, ParallelPerformsOnWorkerThreadsKeepTheirOwnAnswers) {
             }
         });
     }
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(sizes[i], static_cast<size_t>(1000 * (i + 1)));
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(sizes[i], static_cast<size_t>(1000 * (i + 1)));
 }
 
 } // namespace

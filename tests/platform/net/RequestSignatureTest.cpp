@@ -28,18 +28,22 @@ TEST(RequestSignature, SignsWithTheSaltUpFrontAndVerifiesOnlyTheSameValues) {
         {"upper-case hex", "0000BEEF" + jms.substr(8), "dev-1", 1700000000000, 99},
         {"empty", "", "dev-1", 1700000000000, 99},
     };
-    for (const auto& c : rejected) EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st)) << c.name;
+    for (const auto& c : rejected)
+        EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st)) << c.name;
 }
 
 TEST(RequestSignature, LengthCountsUtf16CodeUnits) {
     const std::pair<std::string, int32_t> cases[] = {
         {"", 0},
         {"abc", 3},
-        {"d\xC3\xA9v", 3},            // é: one unit
+        {"d\xC3\xA9v", 3},               // é: one unit
         {"\xE6\x97\xA5\xE6\x9C\xAC", 2}, // two CJK characters
-        {"\xF0\x9F\x98\x80", 2},      // an emoji: a surrogate pair
-        {"a\xFF" "b", 3},             // a stray byte counts once
-        {"\xE6\x97", 2},              // a cut-off sequence: byte by byte
+        {"\xF0\x9F\x98\x80", 2},         // an emoji: a surrogate pair
+        {"a\xFF"
+         "b",
+         3},             // a stray byte counts once
+        {"\xE6\x97", 2}, // a cut-off sequence: byte by byte
     };
-    for (const auto& [text, units] : cases) EXPECT_EQ(RequestSignature::Utf16Length(text), units) << text;
+    for (const auto& [text, units] : cases)
+        EXPECT_EQ(RequestSignature::Utf16Length(text), units) << text;
 }
