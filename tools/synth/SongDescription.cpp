@@ -38,6 +38,12 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+std::string Number(double v) {
+    std::array<char, 32> buf{};
+    const auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), ec == std::errc() ? ptr : buf.data());
+}
+
 [[noreturn]] void Fail(const std::string& name, std::string_view value, const std::string& why) {
     throw SongDescriptionError(name + "=" + std::string(value) + ": " + why);
 }
@@ -220,18 +226,15 @@ SongDescription SongDescription::Parse(std::string_view text) {
     // The song needs room for at least four bars plus its closing tail.
     const double barSeconds = 240.0 / d.tempo;
     if (d.lengthSeconds < 4.0 * barSeconds + 1.0) {
-        throw SongDescriptionError("length=" + std::to_string(d.lengthSeconds) +
-                                   ": too short for four bars at this tempo");
+        throw SongDescriptionError("length=" + Number(d.lengthSeconds) + ": too short for four bars at " +
+                                   Number(d.tempo) + " BPM (needs at least " +
+                                   Number(std::ceil((4.0 * barSeconds + 1.0) * 10.0) / 10.0) + " s)");
     }
     return d;
 }
 
 std::string SongDescription::ToText() const {
-    auto number = [](double v) {
-        std::array<char, 32> buf{};
-        const auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-        return std::string(buf.data(), ec == std::errc() ? ptr : buf.data());
-    };
+    const auto number = Number;
     return "style=" + std::string(StyleName(style)) + "; tempo=" + number(tempo) +
            "; length=" + number(lengthSeconds) + "; seed=" + std::to_string(seed) + "; key=" +
            std::string(NoteNames[static_cast<size_t>(keyRoot % 12)]) +

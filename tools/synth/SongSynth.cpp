@@ -70,7 +70,7 @@ public:
         double out = 0.0;
         switch (_wave) {
         case Wave::Sine:
-            out = SinTurns(_phase);
+            out = TableSinTurns(_phase);
             break;
         case Wave::Triangle:
             out = 4.0 * std::fabs(_phase - 0.5) - 1.0;
@@ -85,23 +85,24 @@ public:
             out = Pulse(_phase, dt, 0.25);
             break;
         case Wave::Organ:
-            out = 0.6 * SinTurns(_phase) + 0.3 * SinTurns(2.0 * _phase) + 0.15 * SinTurns(3.0 * _phase);
+            out = 0.6 * TableSinTurns(_phase) + 0.3 * TableSinTurns(2.0 * _phase) +
+                  0.15 * TableSinTurns(3.0 * _phase);
             break;
         case Wave::Bell:
             // Two-operator FM with a decaying index: bright attack, mellow sustain.
-            out = SinTurns(_phase + _index * 0.18 * SinTurns(2.0 * _phase));
+            out = TableSinTurns(_phase + _index * 0.18 * TableSinTurns(2.0 * _phase));
             _index *= 0.99993;
             break;
         case Wave::SuperSaw: {
             const double dt2 = dt * 1.0069;
             const double dt3 = dt * 0.9932;
             out = (Saw(_phase, dt) + Saw(_phase2, dt2) + Saw(_phase3, dt3)) * 0.42;
-            _phase2 = Wrap01(_phase2 + dt2);
-            _phase3 = Wrap01(_phase3 + dt3);
+            _phase2 = Advance(_phase2, dt2);
+            _phase3 = Advance(_phase3, dt3);
             break;
         }
         }
-        _phase = Wrap01(_phase + dt);
+        _phase = Advance(_phase, dt);
         return out;
     }
 
@@ -111,6 +112,10 @@ public:
     }
 
 private:
+    static double Advance(double phase, double dt) {
+        phase += dt;
+        return phase >= 1.0 ? phase - 1.0 : phase;
+    }
     static double Saw(double phase, double dt) { return 2.0 * phase - 1.0 - PolyBlep(phase, dt); }
     static double Pulse(double phase, double dt, double width) {
         double v = phase < width ? 1.0 : -1.0;
@@ -165,6 +170,7 @@ void RenderTone(Bus& bus, const NoteEvent& e, const Tone& t, double levelScale =
     double lp2 = 0.0;
     double env = 0.0;
     double envAtGate = -1.0;
+    double c = 0.0;
     for (size_t n = start; n < end; ++n) {
         const size_t k = n - start;
         if (n < gate) {
@@ -180,12 +186,13 @@ void RenderTone(Bus& bus, const NoteEvent& e, const Tone& t, double levelScale =
         double f = freq;
         if (t.vibrato > 0.0 && k > 6615) { // vibrato creeps in after 150 ms
             const double depth = std::min(1.0, (k - 6615) / 11025.0) * t.vibrato;
-            f *= 1.0 + depth * SinTurns(5.5 * k / Sr);
+            f *= 1.0 + depth * TableSinTurns(5.5 * k / Sr);
         }
         double x = osc.Next(f);
-        const double cutoff = std::min(t.cutoff + t.cutoffEnv * fenv, 0.45 * Sr);
+        if (k % 16 == 0) { // the filter sweep is slow; its coefficient need not move every sample
+            c = OnePoleCoefficient(std::min(t.cutoff + t.cutoffEnv * fenv, 0.45 * Sr), Sr);
+        }
         fenv *= filterDecay;
-        const double c = OnePoleCoefficient(cutoff, Sr);
         lp1 += c * (x - lp1);
         lp2 += c * (lp1 - lp2);
         x = lp2;
@@ -271,7 +278,7 @@ void RenderDrum(Bus& bus, const NoteEvent& e, const Kit& kit, uint32_t seed) {
             const size_t k = n - start;
             const double f = 46.0 + kit.kickSweep * sweep;
             phase = Wrap01(phase + f / Sr);
-            double x = SinTurns(phase) * amp;
+            double x = TableSinTurns(phase) * amp;
             if (k < 90) {
                 x += nextNoise(k) * 0.25 * (1.0 - k / 90.0); // beater click
             }
@@ -295,7 +302,7 @@ void RenderDrum(Bus& bus, const NoteEvent& e, const Kit& kit, uint32_t seed) {
             const double w = nextNoise(k);
             lp += lpc * (w - lp);
             phase = Wrap01(phase + 185.0 / Sr);
-            const double x = (w - lp) * amp + 0.55 * SinTurns(phase) * tone;
+            const double x = (w - lp) * amp + 0.55 * TableSinTurns(phase) * tone;
             bus.Add(n, x * kit.snareLevel * accent, -0.08, 0.0);
             amp *= noiseDecay;
             tone *= toneDecay;
@@ -306,7 +313,9 @@ void RenderDrum(Bus& bus, const NoteEvent& e, const Kit& kit, uint32_t seed) {
     case NoteVoice::Crash: {
         const bool crash = e.voice == NoteVoice::Crash;
         const double tau = crash ? 0.55 : kit.hatTau;
-        const size_t end = std::min(bus.Frames(), start + MsToFrame(tau * 5000.0));
+        // Long rings stop at three time constants, faded so the cut is not heard.
+        const size_t length = MsToFrame(tau * (crash || tau > 0.1 ? 3000.0 : 5000.0));
+        const size_t end = std::min(bus.Frames(), start + length);
         const double decay = DecayPerSample(tau, Sr);
         const double lpc = OnePoleCoefficient(crash ? 4000.0 : 6500.0, Sr);
         const double level = crash ? 0.22 : kit.hatLevel;
@@ -322,7 +331,8 @@ void RenderDrum(Bus& bus, const NoteEvent& e, const Kit& kit, uint32_t seed) {
             p1 = Wrap01(p1 + 3140.0 / Sr);
             p2 = Wrap01(p2 + 4790.0 / Sr);
             const double metal = (p1 < 0.5 ? 0.2 : -0.2) + (p2 < 0.5 ? 0.15 : -0.15);
-            const double x = ((w - lp) + metal * 0.5) * amp;
+            const double tail = k * 5 > length * 4 ? 5.0 * (length - k) / length : 1.0;
+            const double x = ((w - lp) + metal * 0.5) * amp * tail;
             bus.Add(n, x * level * accent, crash ? -0.3 : 0.3, 0.0);
             amp *= decay;
         }
