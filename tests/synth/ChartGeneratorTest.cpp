@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 using namespace Quorlin::Synth;
@@ -71,7 +73,8 @@ TEST(ChartGeneratorTest, EveryStyleAndDifficultyIsFairAndDensityRises) {
             previous = chart.cells.size();
             // A real chart for a 100 s song: not a handful of cells, and some holds.
             EXPECT_GE(chart.cells.size(), 40u);
-            EXPECT_TRUE(std::any_of(chart.cells.begin(), chart.cells.end(), [](const ChartCell& c) { return c.IsHold(); }));
+            EXPECT_TRUE(
+                std::any_of(chart.cells.begin(), chart.cells.end(), [](const ChartCell& c) { return c.IsHold(); }));
         }
     }
 }
@@ -82,8 +85,8 @@ TEST(ChartGeneratorTest, CellsSitOnTheSongsNotes) {
         const Chart chart = ChartGenerator::Generate(score, difficulty);
         for (const ChartCell& c : chart.cells) {
             const bool onNote = std::any_of(score.events.begin(), score.events.end(), [&](const NoteEvent& e) {
-                return e.onsetMs == c.ts && (e.voice == NoteVoice::Lead || e.voice == NoteVoice::Kick ||
-                                             e.voice == NoteVoice::Snare);
+                return e.onsetMs == c.ts &&
+                       (e.voice == NoteVoice::Lead || e.voice == NoteVoice::Kick || e.voice == NoteVoice::Snare);
             });
             EXPECT_TRUE(onNote) << c.ts;
             if (c.IsHold()) {
@@ -198,5 +201,14 @@ TEST(ChartGeneratorTest, ConflictingNotesAreThinnedNotStacked) {
         const Chart chart = ChartGenerator::Generate(score, difficulty);
         ExpectFair(chart, ChartGenerator::RulesFor(difficulty, score.tempo));
         EXPECT_FALSE(chart.cells.empty());
+    }
+}
+
+TEST(ChartGeneratorTest, ScoreWithImpossibleTempoIsRefused) {
+    for (const double tempo : {0.0, -120.0, 1e9, std::nan("")}) {
+        SongScore score;
+        score.tempo = tempo;
+        score.lengthMs = 10000;
+        EXPECT_THROW(ChartGenerator::Generate(score, ChartDifficulty::Hard), std::invalid_argument) << tempo;
     }
 }

@@ -7,15 +7,14 @@
 using namespace Quorlin::Synth;
 
 TEST(SongDescriptionTest, ParsesLinesAndOneLineFormAlike) {
-    const SongDescription lines = SongDescription::Parse(
-        "# demo song\n"
-        "Style = Funk\n"
-        "tempo=104.5\r\n"
-        "\n"
-        "length=90\n"
-        "seed=18446744073709551615\n"
-        "key=F# minor\n"
-        "title=Rubber Floor #2\n");
+    const SongDescription lines = SongDescription::Parse("# demo song\n"
+                                                         "Style = Funk\n"
+                                                         "tempo=104.5\r\n"
+                                                         "\n"
+                                                         "length=90\n"
+                                                         "seed=18446744073709551615\n"
+                                                         "key=F# minor\n"
+                                                         "title=Rubber Floor #2\n");
     const SongDescription oneLine = SongDescription::Parse(
         "style=funk; tempo=104.5; length=90; seed=18446744073709551615; key=F# minor; title=Rubber Floor #2");
     EXPECT_EQ(lines, oneLine);
@@ -47,9 +46,9 @@ TEST(SongDescriptionTest, KeySpellings) {
         SongScale scale;
     };
     const Case cases[] = {
-        {"C", 0, SongScale::Major},  {"a", 9, SongScale::Major},     {"Am", 9, SongScale::Minor},
+        {"C", 0, SongScale::Major},    {"a", 9, SongScale::Major},        {"Am", 9, SongScale::Minor},
         {"Bbm", 10, SongScale::Minor}, {"Eb major", 3, SongScale::Major}, {"b minor", 11, SongScale::Minor},
-        {"Cb", 11, SongScale::Major}, {"G# min", 8, SongScale::Minor},
+        {"Cb", 11, SongScale::Major},  {"G# min", 8, SongScale::Minor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -64,7 +63,8 @@ TEST(SongDescriptionTest, EveryStyleNameRoundTrips) {
         const auto style = static_cast<SongStyle>(i);
         EXPECT_EQ(StyleFromName(StyleName(style)), style);
     }
-    const SongDescription d = SongDescription::Parse("style=jazz; tempo=131.25; length=61.5; seed=9; key=Db minor; title=Late Set");
+    const SongDescription d =
+        SongDescription::Parse("style=jazz; tempo=131.25; length=61.5; seed=9; key=Db minor; title=Late Set");
     EXPECT_EQ(SongDescription::Parse(d.ToText()), d);
 }
 

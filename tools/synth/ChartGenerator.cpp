@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/synth/SongDescription.h"
 
 namespace Quorlin::Synth {
 
@@ -19,8 +22,8 @@ public:
     Placer(const ChartRules& rules, int32_t lastEndMs) : _rules(rules), _lastEnd(lastEndMs) {}
 
     bool CanPlace(const ChartCell& cell, bool asChord) const {
-        if (cell.ts < ChartGenerator::FirstCellMs || cell.ts + cell.duration > _lastEnd ||
-            cell.lane < 0 || cell.lane > 3) {
+        if (cell.ts < ChartGenerator::FirstCellMs || cell.ts + cell.duration > _lastEnd || cell.lane < 0 ||
+            cell.lane > 3) {
             return false;
         }
         const int32_t end = cell.ts + cell.duration;
@@ -177,6 +180,9 @@ int32_t ChartGenerator::CheckpointCount(float bpm, int32_t duration) {
 }
 
 Chart ChartGenerator::Generate(const SongScore& score, ChartDifficulty difficulty) {
+    if (!(score.tempo >= SongDescription::MinTempo && score.tempo <= SongDescription::MaxTempo)) {
+        throw std::invalid_argument("chart tempo must be between 60 and 240 BPM");
+    }
     Chart chart;
     chart.bpm = static_cast<float>(score.tempo);
     chart.totalTime = score.lengthMs;
@@ -215,7 +221,8 @@ Chart ChartGenerator::Generate(const SongScore& score, ChartDifficulty difficult
         }
         const auto [low, high] = range[sectionStart(e.onsetMs)];
         int32_t desired = static_cast<int32_t>((e.pitch - low) * 4 / (high - low + 1));
-        const int direction = previousPitch < 0 ? 0 : (e.pitch > previousPitch ? 1 : (e.pitch < previousPitch ? -1 : 0));
+        const int direction =
+            previousPitch < 0 ? 0 : (e.pitch > previousPitch ? 1 : (e.pitch < previousPitch ? -1 : 0));
         if (direction == 0 && previousPitch >= 0) {
             desired = previousLane; // a repeated note wants the same lane; the gap rule may move it
         }

@@ -17,8 +17,8 @@ enum class ChartDifficulty { Easy = 1, Normal = 2, Hard = 3 };
 
 struct ChartCell {
     int32_t ts = 0;
-    int32_t lane = 0;      // 0..3
-    int32_t duration = 0;  // > 0 for a hold
+    int32_t lane = 0;     // 0..3
+    int32_t duration = 0; // > 0 for a hold
     bool IsHold() const { return duration > 0; }
     bool operator==(const ChartCell&) const = default;
 };
@@ -51,6 +51,7 @@ public:
     static constexpr int32_t FirstCellMs = 2000;
 
     static ChartRules RulesFor(ChartDifficulty difficulty, double tempo);
+    // Throws std::invalid_argument for a score whose tempo is outside what a description allows.
     static Chart Generate(const SongScore& score, ChartDifficulty difficulty);
 
     // The game's hold checkpoint rule: one checkpoint per sixteenth note of the beatmap's

@@ -26,16 +26,16 @@ int PositiveMod(int a, int b) {
 
 // One note of a motif, positioned inside a two-bar phrase.
 struct MotifNote {
-    int step = 0;    // 0..31
-    int length = 1;  // in sixteenths
-    int degree = 0;  // scale degree relative to the tonic
+    int step = 0;   // 0..31
+    int length = 1; // in sixteenths
+    int degree = 0; // scale degree relative to the tonic
 };
 
 using Motif = std::vector<MotifNote>;
 
 class Composer {
 public:
-    Composer(const SongDescription& d)
+    explicit Composer(const SongDescription& d)
         : _d(d), _p(ProfileOf(d.style)), _rng(d.seed), _stepMs(15000.0 / d.tempo) {
         const auto& steps = d.scale == SongScale::Major ? MajorSteps : MinorSteps;
         _scale = steps;
@@ -107,13 +107,12 @@ private:
         std::vector<std::pair<SectionKind, int>> plan;
         plan.emplace_back(SectionKind::Intro, edge);
         static constexpr std::array<SectionKind, 7> Body = {
-            SectionKind::Verse, SectionKind::Chorus, SectionKind::Verse, SectionKind::Chorus,
+            SectionKind::Verse,  SectionKind::Chorus, SectionKind::Verse, SectionKind::Chorus,
             SectionKind::Bridge, SectionKind::Chorus, SectionKind::Chorus};
         int remaining = bars - 2 * edge;
         for (size_t i = 0; remaining > 0; ++i) {
-            const SectionKind kind = i < Body.size() ? Body[i]
-                                                     : ((i - Body.size()) % 2 == 0 ? SectionKind::Verse
-                                                                                   : SectionKind::Chorus);
+            const SectionKind kind =
+                i < Body.size() ? Body[i] : ((i - Body.size()) % 2 == 0 ? SectionKind::Verse : SectionKind::Chorus);
             int len = std::min(8, remaining);
             if (remaining - len < 4) {
                 len = remaining; // fold a short leftover into this section rather than a stub
@@ -180,9 +179,7 @@ private:
         return tones;
     }
 
-    int LeadTonic() const {
-        return _p.leadCentre - PositiveMod(_p.leadCentre - _d.keyRoot, 12);
-    }
+    int LeadTonic() const { return _p.leadCentre - PositiveMod(_p.leadCentre - _d.keyRoot, 12); }
 
     // Nearest chord tone (as a degree) to `degree`, so strong beats sit on the harmony.
     int SnapToChord(int degree, int chordRoot) const {
@@ -273,8 +270,8 @@ private:
             switch (_p.bass) {
             case BassPattern::RootEighths:
                 for (int i = 0; i < 16; i += 2) {
-                    Add(NoteVoice::Bass, base + i, 2, i == 14 && r.Chance(0.3) ? fifth : root,
-                        i % 4 == 0 ? 0.9 : 0.7, 0.8);
+                    Add(NoteVoice::Bass, base + i, 2, i == 14 && r.Chance(0.3) ? fifth : root, i % 4 == 0 ? 0.9 : 0.7,
+                        0.8);
                 }
                 break;
             case BassPattern::RootFifth:
@@ -288,8 +285,8 @@ private:
             case BassPattern::Walking: {
                 const int nextRoot = PitchInRange(nextDegree, 33);
                 const int approach = nextRoot + (r.Chance(0.5) ? 1 : -1);
-                const std::array<int, 4> line = {root, r.Chance(0.5) ? third : PitchInRange(degree + 1, root),
-                                                 fifth, approach};
+                const std::array<int, 4> line = {root, r.Chance(0.5) ? third : PitchInRange(degree + 1, root), fifth,
+                                                 approach};
                 for (int q = 0; q < 4; ++q) {
                     Add(NoteVoice::Bass, base + 4 * q, 4, line[static_cast<size_t>(q)], q == 0 ? 0.95 : 0.75, 0.85);
                 }
@@ -491,7 +488,7 @@ private:
             Add(NoteVoice::Lead, s.firstBar * 16, len, tonic, 0.9, 0.95);
             return;
         }
-        const Motif& base = s.kind == SectionKind::Chorus ? _chorusMotif
+        const Motif& base = s.kind == SectionKind::Chorus   ? _chorusMotif
                             : s.kind == SectionKind::Bridge ? _bridgeMotif
                                                             : _verseMotif;
         const int home = s.kind == SectionKind::Chorus ? 7 : 0;

@@ -11,11 +11,11 @@ namespace Quorlin::Synth {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> StyleNames = {
-    "pop", "rock", "electro", "funk", "ballad", "chiptune", "drumnbass", "jazz"};
+constexpr std::array<std::string_view, 8> StyleNames = {"pop",    "rock",     "electro",   "funk",
+                                                        "ballad", "chiptune", "drumnbass", "jazz"};
 
-constexpr std::array<std::string_view, 12> NoteNames = {
-    "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+constexpr std::array<std::string_view, 12> NoteNames = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                                        "F#", "G",  "Ab", "A",  "Bb", "B"};
 
 std::string_view Trim(std::string_view s) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -56,8 +56,9 @@ double ParseNumber(const std::string& name, std::string_view value, double lo, d
         Fail(name, value, "not a number");
     }
     if (v < lo || v > hi) {
-        Fail(name, value, "must be between " + std::to_string(static_cast<int>(lo)) + " and " +
-                              std::to_string(static_cast<int>(hi)));
+        Fail(name, value,
+             "must be between " + std::to_string(static_cast<int>(lo)) + " and " +
+                 std::to_string(static_cast<int>(hi)));
     }
     return v;
 }
@@ -134,8 +135,7 @@ SongStyle StyleFromName(std::string_view name) {
 
 SongDescription SongDescription::Parse(std::string_view text) {
     if (text.size() > MaxTextBytes) {
-        throw SongDescriptionError("description is longer than " + std::to_string(MaxTextBytes) +
-                                   " bytes");
+        throw SongDescriptionError("description is longer than " + std::to_string(MaxTextBytes) + " bytes");
     }
     SongDescription d;
     std::set<std::string> seen;
@@ -166,14 +166,13 @@ SongDescription SongDescription::Parse(std::string_view text) {
             }
             const size_t eq = entry.find('=');
             if (eq == std::string_view::npos) {
-                throw SongDescriptionError("line " + std::to_string(lineNo) + ": \"" +
-                                           std::string(entry) + "\" is not name=value");
+                throw SongDescriptionError("line " + std::to_string(lineNo) + ": \"" + std::string(entry) +
+                                           "\" is not name=value");
             }
             const std::string name = Lower(Trim(entry.substr(0, eq)));
             const std::string_view value = Trim(entry.substr(eq + 1));
             if (!seen.insert(name).second) {
-                throw SongDescriptionError("line " + std::to_string(lineNo) + ": " + name +
-                                           " is given twice");
+                throw SongDescriptionError("line " + std::to_string(lineNo) + ": " + name + " is given twice");
             }
             if (name == "style") {
                 d.style = StyleFromName(value);
@@ -201,8 +200,7 @@ SongDescription SongDescription::Parse(std::string_view text) {
                 }
                 d.title = std::string(value);
             } else {
-                throw SongDescriptionError("line " + std::to_string(lineNo) + ": unknown name \"" +
-                                           name +
+                throw SongDescriptionError("line " + std::to_string(lineNo) + ": unknown name \"" + name +
                                            "\" (known: style, tempo, length, seed, key, scale, title)");
             }
         }
@@ -235,9 +233,8 @@ SongDescription SongDescription::Parse(std::string_view text) {
 
 std::string SongDescription::ToText() const {
     const auto number = Number;
-    return "style=" + std::string(StyleName(style)) + "; tempo=" + number(tempo) +
-           "; length=" + number(lengthSeconds) + "; seed=" + std::to_string(seed) + "; key=" +
-           std::string(NoteNames[static_cast<size_t>(keyRoot % 12)]) +
+    return "style=" + std::string(StyleName(style)) + "; tempo=" + number(tempo) + "; length=" + number(lengthSeconds) +
+           "; seed=" + std::to_string(seed) + "; key=" + std::string(NoteNames[static_cast<size_t>(keyRoot % 12)]) +
            (scale == SongScale::Major ? " major" : " minor") + "; title=" + title;
 }
 

@@ -26,10 +26,10 @@ public:
 struct SongDescription {
     std::string title = "Untitled";
     SongStyle style = SongStyle::Pop;
-    double tempo = 120.0;         // beats per minute
-    double lengthSeconds = 90.0;  // whole song, tail included
+    double tempo = 120.0;        // beats per minute
+    double lengthSeconds = 90.0; // whole song, tail included
     uint64_t seed = 1;
-    int keyRoot = 0;              // pitch class of the tonic, 0 = C
+    int keyRoot = 0; // pitch class of the tonic, 0 = C
     SongScale scale = SongScale::Major;
 
     static constexpr double MinTempo = 60.0;

@@ -12,12 +12,12 @@ enum class NoteVoice { Kick, Snare, HiHat, Crash, Bass, Lead, Chord };
 enum class SectionKind { Intro, Verse, Chorus, Bridge, Outro };
 
 struct NoteEvent {
-    int32_t onsetMs = 0;     // from the start of the music
-    int32_t durationMs = 0;  // how long the note sounds before its release
-    int pitch = 0;           // MIDI note number; drums carry a fixed one
+    int32_t onsetMs = 0;    // from the start of the music
+    int32_t durationMs = 0; // how long the note sounds before its release
+    int pitch = 0;          // MIDI note number; drums carry a fixed one
     NoteVoice voice = NoteVoice::Lead;
-    float accent = 1.0f;     // 0..1, loudness and emphasis
-    int32_t step = 0;        // position in sixteenth notes from the start (before swing)
+    float accent = 1.0f; // 0..1, loudness and emphasis
+    int32_t step = 0;    // position in sixteenth notes from the start (before swing)
     SectionKind section = SectionKind::Intro;
 };
 

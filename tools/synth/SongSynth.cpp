@@ -85,8 +85,7 @@ public:
             out = Pulse(_phase, dt, 0.25);
             break;
         case Wave::Organ:
-            out = 0.6 * TableSinTurns(_phase) + 0.3 * TableSinTurns(2.0 * _phase) +
-                  0.15 * TableSinTurns(3.0 * _phase);
+            out = 0.6 * TableSinTurns(_phase) + 0.3 * TableSinTurns(2.0 * _phase) + 0.15 * TableSinTurns(3.0 * _phase);
             break;
         case Wave::Bell:
             // Two-operator FM with a decaying index: bright attack, mellow sustain.
@@ -135,17 +134,17 @@ private:
 struct Tone {
     Wave wave = Wave::Saw;
     double level = 0.3;
-    double attack = 0.005;   // s
-    double decayTau = 0.2;   // s, towards the sustain level
+    double attack = 0.005; // s
+    double decayTau = 0.2; // s, towards the sustain level
     double sustain = 0.7;
-    double release = 0.06;   // s, linear
-    double cutoff = 3000.0;  // Hz, two cascaded one-pole low-passes
+    double release = 0.06;  // s, linear
+    double cutoff = 3000.0; // Hz, two cascaded one-pole low-passes
     double cutoffEnv = 2000.0;
     double cutoffTau = 0.1;
-    double drive = 0.0;      // > 0 saturates (rock guitars, bass grit)
+    double drive = 0.0; // > 0 saturates (rock guitars, bass grit)
     double pan = 0.0;
     double send = 0.0;
-    double vibrato = 0.0;    // relative pitch depth
+    double vibrato = 0.0; // relative pitch depth
 };
 
 size_t MsToFrame(double ms) {

@@ -26,9 +26,9 @@ struct StyleProfile {
     std::array<std::string_view, 2> kick;
     std::array<std::string_view, 2> snare;
     std::array<std::string_view, 2> hat;
-    bool ride;           // the hat line is a ride cymbal (longer, brighter ring)
-    double swing8;       // delay of off-beat eighths, in sixteenths (0.66 is a triplet feel)
-    double swing16;      // delay of odd sixteenths, in sixteenths
+    bool ride;      // the hat line is a ride cymbal (longer, brighter ring)
+    double swing8;  // delay of off-beat eighths, in sixteenths (0.66 is a triplet feel)
+    double swing16; // delay of odd sixteenths, in sixteenths
 
     int barsPerChord;
     std::vector<Progression> verse;
@@ -40,12 +40,12 @@ struct StyleProfile {
     Wave bassWave;
 
     Wave leadWave;
-    int leadCentre;      // MIDI note around which the melody moves
+    int leadCentre; // MIDI note around which the melody moves
     // Beat rhythm cells the melody is built from ('x' onset, '.' continue/rest), drawn at random.
     std::vector<std::string_view> verseCells;
     std::vector<std::string_view> chorusCells;
-    double legato;       // share of the gap to the next note a lead note sounds (0..1)
-    double leadDelay;    // echo send of the lead
+    double legato;    // share of the gap to the next note a lead note sounds (0..1)
+    double leadDelay; // echo send of the lead
 
     ChordPattern chords;
     Wave chordWave;
