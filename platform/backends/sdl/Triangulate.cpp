@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/Triangulate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorlin::Platform {
@@ -45,7 +46,7 @@ std::vector<uint32_t> Triangulate(const std::vector<Vec2>& points) {
     const float area = SignedArea2(ordered);
     if (std::fabs(area) <= 1e-9f) return out;
     // Clip ears on a counter-clockwise ring.
-    if (area < 0.0f) ring.assign(ring.rbegin(), ring.rend());
+    if (area < 0.0f) std::reverse(ring.begin(), ring.end());
 
     out.reserve((ring.size() - 2) * 3);
     size_t guard = 0;
