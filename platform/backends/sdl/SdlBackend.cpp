@@ -186,6 +186,9 @@ bool SdlBackend::RunFrame() {
     FrameLoop::Instance().RunFrame();
 
     m.renderer->Draw(m.drawList.Build());
+    // Renderers batch their commands; flushing makes the drawing part of the measured work
+    // instead of hiding it in the vsync wait of Present.
+    SDL_RenderFlush(m.sdlRenderer);
     const double workMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     Impl::Push(m.work, workMs);
     if (m.readout) {
