@@ -22,7 +22,8 @@ void BaseDialog::Awake() {
     if (auto* b = doneButton.Get()) _doneListener = b->OnClick().AddListener([this] { Clicked(_doneHandler, false); });
     if (auto* b = cancelButton.Get())
         _cancelListener = b->OnClick().AddListener([this] { Clicked(_cancelHandler, false); });
-    if (auto* b = closeButton.Get()) _closeListener = b->OnClick().AddListener([this] { Clicked(_closeHandler, true); });
+    if (auto* b = closeButton.Get())
+        _closeListener = b->OnClick().AddListener([this] { Clicked(_closeHandler, true); });
 }
 
 void BaseDialog::OnDestroy() {
@@ -46,8 +47,12 @@ void BaseDialog::Show() {
     if (_dismissed) return;
     GetNode()->SetActive(true);
 }
-void BaseDialog::ShowWithOKSE() { Show(); }
-void BaseDialog::ShowWithSE(std::string_view) { Show(); }
+void BaseDialog::ShowWithOKSE() {
+    Show();
+}
+void BaseDialog::ShowWithSE(std::string_view) {
+    Show();
+}
 
 void BaseDialog::Dismiss() {
     if (_dismissed) return;
@@ -55,9 +60,15 @@ void BaseDialog::Dismiss() {
     GetNode()->SetActive(false);
     P::Node::Destroy(GetNode());
 }
-void BaseDialog::DismissWithCancelSE() { Dismiss(); }
-void BaseDialog::DismissWithOKSE() { Dismiss(); }
-void BaseDialog::DismissWithSE(std::string_view) { Dismiss(); }
+void BaseDialog::DismissWithCancelSE() {
+    Dismiss();
+}
+void BaseDialog::DismissWithOKSE() {
+    Dismiss();
+}
+void BaseDialog::DismissWithSE(std::string_view) {
+    Dismiss();
+}
 
 void BaseDialog::SetTitle(const std::string& text) {
     if (auto* t = titleLabel.Get()) t->SetText(text);
@@ -75,9 +86,15 @@ void BaseDialog::SetCancelButtonVisible(bool visible) {
     if (auto* b = cancelButton.Get()) b->GetNode()->SetActive(visible);
 }
 
-bool BaseDialog::IsShown() const { return !_dismissed && GetNode()->ActiveInHierarchy(); }
-bool BaseDialog::IsDismissed() const { return _dismissed || GetNode()->IsDestroyPending(); }
+bool BaseDialog::IsShown() const {
+    return !_dismissed && GetNode()->ActiveInHierarchy();
+}
+bool BaseDialog::IsDismissed() const {
+    return _dismissed || GetNode()->IsDestroyPending();
+}
 
-void BaseDialog::KeepAcrossScenes() { P::SceneManager::Instance().DontDestroyOnLoad(GetNode()); }
+void BaseDialog::KeepAcrossScenes() {
+    P::SceneManager::Instance().DontDestroyOnLoad(GetNode());
+}
 
 } // namespace Korvo::Game

@@ -13,8 +13,7 @@ namespace Korvo::Game {
 
 namespace P = Quorlin::Platform;
 
-template <class T>
-T* DialogTool::Build(const std::string& templateName) {
+template <class T> T* DialogTool::Build(const std::string& templateName) {
     RegisterDialogComponents();
     P::Node* node = P::Instantiate(templateName, nullptr);
     if (!node) return nullptr;
@@ -28,9 +27,13 @@ T* DialogTool::Build(const std::string& templateName) {
     return dialog;
 }
 
-BaseDialog* DialogTool::CreateDialog() { return Build<BaseDialog>(baseDialogTemplate); }
+BaseDialog* DialogTool::CreateDialog() {
+    return Build<BaseDialog>(baseDialogTemplate);
+}
 
-LoadingDialog* DialogTool::CreateLoadingMaskDialog() { return Build<LoadingDialog>(loadingDialogTemplate); }
+LoadingDialog* DialogTool::CreateLoadingMaskDialog() {
+    return Build<LoadingDialog>(loadingDialogTemplate);
+}
 
 BaseDialog* DialogTool::CreateAlertDialog(const std::string& title, const std::string& message,
                                           const std::optional<std::string>& done, Action doneAction) {

@@ -51,8 +51,7 @@ public:
     static std::string MessageFor(const std::exception_ptr& exception);
 
 private:
-    template <class T>
-    T* Build(const std::string& templateName);
+    template <class T> T* Build(const std::string& templateName);
 };
 
 } // namespace Korvo::Game

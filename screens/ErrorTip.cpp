@@ -35,10 +35,14 @@ void ErrorTip::Refresh(std::string text, std::optional<float> manualDuration, st
 
 double ErrorTip::SecondsPerCharacter(Lang lang) {
     switch (lang) {
-    case Lang::EN: return 0.06;
-    case Lang::JA: return 0.1;
-    case Lang::KO: return 0.1;
-    case Lang::ZH: return 0.2;
+    case Lang::EN:
+        return 0.06;
+    case Lang::JA:
+        return 0.1;
+    case Lang::KO:
+        return 0.1;
+    case Lang::ZH:
+        return 0.2;
     }
     return 0.2;
 }

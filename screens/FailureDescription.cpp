@@ -41,7 +41,8 @@ FailureDescription FailureDescriptions::Describe(const std::exception_ptr& e) {
     {
         auto& r = TheRegistry();
         std::lock_guard lock(r.mutex);
-        for (auto it = r.translators.rbegin(); it != r.translators.rend(); ++it) translators.push_back(it->second);
+        for (auto it = r.translators.rbegin(); it != r.translators.rend(); ++it)
+            translators.push_back(it->second);
     }
     for (const auto& t : translators) {
         try {

@@ -4,7 +4,9 @@
 
 namespace Korvo::Game {
 
-std::string I18N::Text(std::string_view key) { return LocalizationManager::Instance()->GetLocalizedValue(key); }
+std::string I18N::Text(std::string_view key) {
+    return LocalizationManager::Instance()->GetLocalizedValue(key);
+}
 
 std::string I18N::Text(std::string_view key, std::string_view resultIfMissing) {
     return LocalizationManager::Instance()->GetLocalizedValue(key, resultIfMissing);

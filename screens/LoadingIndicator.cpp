@@ -29,8 +29,12 @@ void LoadingIndicator::Play() {
                     .Handle();
 }
 
-void LoadingIndicator::Pause() { _rotation.Kill(false); }
+void LoadingIndicator::Pause() {
+    _rotation.Kill(false);
+}
 
-void LoadingIndicator::OnDestroy() { _rotation.Kill(false); }
+void LoadingIndicator::OnDestroy() {
+    _rotation.Kill(false);
+}
 
 } // namespace Korvo::Game

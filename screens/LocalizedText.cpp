@@ -6,7 +6,9 @@
 
 namespace Korvo::Game {
 
-void LocalizedText::Load(const Quorlin::Platform::LayoutFields& fields) { key = fields.String("key"); }
+void LocalizedText::Load(const Quorlin::Platform::LayoutFields& fields) {
+    key = fields.String("key");
+}
 
 void LocalizedText::OnEnable() {
     if (auto* text = GetComponent<Quorlin::Platform::Text>())

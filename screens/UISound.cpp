@@ -9,7 +9,9 @@ UISound::Player& CurrentPlayer() {
 }
 } // namespace
 
-void UISound::SetPlayer(Player player) { CurrentPlayer() = std::move(player); }
+void UISound::SetPlayer(Player player) {
+    CurrentPlayer() = std::move(player);
+}
 
 void UISound::Play(SoundType type) {
     if (auto& p = CurrentPlayer()) p(type);

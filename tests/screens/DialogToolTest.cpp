@@ -10,9 +10,9 @@
 #include "platform/core/Cancellation.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Tween.h"
 #include "screens/AggregateException.h"
 #include "screens/FailureDescription.h"
-#include "platform/engine/Tween.h"
 #include "screens/LoadingIndicator.h"
 #include "screens/UISound.h"
 
@@ -22,7 +22,8 @@ namespace {
 // Stands in for the network layer's failure type, which the screens only know through a
 // translator.
 struct FakeWebError : std::runtime_error {
-    FakeWebError(std::string errorText, long status) : std::runtime_error("web"), errorText(errorText), status(status) {}
+    FakeWebError(std::string errorText, long status)
+        : std::runtime_error("web"), errorText(errorText), status(status) {}
     std::string errorText;
     long status;
 };
@@ -36,23 +37,24 @@ protected:
         ScreensTest::SetUp();
         UseLanguage(Lang::EN, "en");
         UISound::SetPlayer([this](SoundType t) { sounds.push_back(t); });
-        _translator = FailureDescriptions::RegisterTranslator([](const std::exception_ptr& e) -> std::optional<FailureDescription> {
-            try {
-                std::rethrow_exception(e);
-            } catch (const FakeWebError& w) {
-                FailureDescription d;
-                d.kind = FailureDescription::Kind::WebRequest;
-                d.errorText = w.errorText;
-                d.status = w.status;
-                return d;
-            } catch (const FakeTimeout&) {
-                FailureDescription d;
-                d.kind = FailureDescription::Kind::Timeout;
-                return d;
-            } catch (...) {
-                return std::nullopt;
-            }
-        });
+        _translator = FailureDescriptions::RegisterTranslator(
+            [](const std::exception_ptr& e) -> std::optional<FailureDescription> {
+                try {
+                    std::rethrow_exception(e);
+                } catch (const FakeWebError& w) {
+                    FailureDescription d;
+                    d.kind = FailureDescription::Kind::WebRequest;
+                    d.errorText = w.errorText;
+                    d.status = w.status;
+                    return d;
+                } catch (const FakeTimeout&) {
+                    FailureDescription d;
+                    d.kind = FailureDescription::Kind::Timeout;
+                    return d;
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
     }
     void TearDown() override {
         FailureDescriptions::UnregisterTranslator(_translator);
@@ -97,8 +99,9 @@ TEST_F(DialogToolTest, ADialogStartsHiddenAndShowAndDismissWork) {
 
 TEST_F(DialogToolTest, ErrorDialogWithOnlyAConfirmActionHasNoCancelAndStaysOpenUntilTheActionCloses) {
     std::vector<BaseDialog*> confirmed;
-    BaseDialog* d = DialogTool::Instance()->CreateErrorDialog(
-        "Boom", DialogTool::kDefaultTitle, DialogTool::kDefaultDone, [&](BaseDialog* dlg) { confirmed.push_back(dlg); });
+    BaseDialog* d =
+        DialogTool::Instance()->CreateErrorDialog("Boom", DialogTool::kDefaultTitle, DialogTool::kDefaultDone,
+                                                  [&](BaseDialog* dlg) { confirmed.push_back(dlg); });
     ASSERT_NE(d, nullptr);
     d->Show();
     EXPECT_EQ(d->titleLabel->String(), "Notice");
@@ -175,8 +178,8 @@ TEST_F(DialogToolTest, CloseRunsItsActionThenDismissesOnce) {
                 ++closed;
                 if (dismiss) dlg->Dismiss();
             };
-        BaseDialog* d = DialogTool::Instance()->CreateErrorDialog("m", DialogTool::kDefaultTitle, DialogTool::kDefaultDone,
-                                                                  {}, std::nullopt, {}, action);
+        BaseDialog* d = DialogTool::Instance()->CreateErrorDialog(
+            "m", DialogTool::kDefaultTitle, DialogTool::kDefaultDone, {}, std::nullopt, {}, action);
         d->Show();
         P::ComponentRef<BaseDialog> ref(d);
         Click(d, kClose);
@@ -200,7 +203,8 @@ TEST_F(DialogToolTest, AlertConfirmsWithOkAndDismissesUnlessGivenAnAction) {
     EXPECT_FALSE(plainRef);
 
     int done = 0;
-    BaseDialog* withAction = DialogTool::Instance()->CreateAlertDialog("T", "M", std::string("Sure"), [&](BaseDialog*) { ++done; });
+    BaseDialog* withAction =
+        DialogTool::Instance()->CreateAlertDialog("T", "M", std::string("Sure"), [&](BaseDialog*) { ++done; });
     withAction->Show();
     EXPECT_EQ(withAction->doneLabel->String(), "Sure");
     Click(withAction, kDone);
@@ -218,7 +222,8 @@ TEST_F(DialogToolTest, ErrorMessageIsChosenFromTheFailure) {
         std::string expected;
     };
     const Case cases[] = {
-        {"web with error text", ptr(FakeWebError("Couldn't connect", 0)), "Network unavailable. Please check your connection."},
+        {"web with error text", ptr(FakeWebError("Couldn't connect", 0)),
+         "Network unavailable. Please check your connection."},
         {"web, status 200", ptr(FakeWebError("", 200)), later},
         {"web, status 503", ptr(FakeWebError("", 503)), later + " code:503"},
         {"time-out", ptr(FakeTimeout()), later},
@@ -249,7 +254,8 @@ TEST_F(DialogToolTest, ErrorMessageIsChosenFromTheFailure) {
 
 TEST_F(DialogToolTest, TextsFollowTheLanguage) {
     UseLanguage(Lang::JA, "ja");
-    BaseDialog* d = DialogTool::Instance()->CreateErrorDialog(std::exception_ptr{}, std::nullopt, {}, [](BaseDialog*) {});
+    BaseDialog* d =
+        DialogTool::Instance()->CreateErrorDialog(std::exception_ptr{}, std::nullopt, {}, [](BaseDialog*) {});
     d->Show();
     EXPECT_EQ(d->titleLabel->String(), "お知らせ");
     EXPECT_EQ(d->doneLabel->String(), "リトライ");
@@ -263,8 +269,8 @@ TEST_F(DialogToolTest, AKeptDialogSurvivesASceneChangeAndAnotherEndsWithItsScene
     ASSERT_EQ(scenes.ActiveScene()->Name(), "First");
 
     int retried = 0;
-    BaseDialog* kept = DialogTool::Instance()->CreateErrorDialog("kept", DialogTool::kDefaultTitle,
-                                                                 DialogTool::kDefaultDone, [&](BaseDialog*) { ++retried; });
+    BaseDialog* kept = DialogTool::Instance()->CreateErrorDialog(
+        "kept", DialogTool::kDefaultTitle, DialogTool::kDefaultDone, [&](BaseDialog*) { ++retried; });
     kept->Show();
     kept->KeepAcrossScenes();
     BaseDialog* plain = DialogTool::Instance()->CreateAlertDialog("T", "ends with First");

@@ -155,15 +155,14 @@ TEST_F(LocalizationTest, TheThreeTablesCarryTheSameKeysAndEveryKeyTheCodeAsksFor
     const auto en = keys("en");
     EXPECT_EQ(keys("ja"), en);
     EXPECT_EQ(keys("ko"), en);
-    for (const char* k : {"ok", "tips", "retry", "cancel", "no_network", "loading_fail_retry_later", "loading_fail_retry",
-                          "ad_no_fill_retry_later", "loading", "version", "guide_single_hit", "guide_single_hold"})
+    for (const char* k :
+         {"ok", "tips", "retry", "cancel", "no_network", "loading_fail_retry_later", "loading_fail_retry",
+          "ad_no_fill_retry_later", "loading", "version", "guide_single_hit", "guide_single_hold"})
         EXPECT_TRUE(en.count(k)) << k;
 }
 
 TEST_F(LocalizationTest, ALaterTableReplacesPresentKeysAndKeepsTheOthers) {
-    {
-        std::ofstream(AssetsRoot() / "Localization" / "extra.json") << R"({"ok": "Okay", "only_here": "x", "bad": 3})";
-    }
+    { std::ofstream(AssetsRoot() / "Localization" / "extra.json") << R"({"ok": "Okay", "only_here": "x", "bad": 3})"; }
     auto* lm = LocalizationManager::Instance();
     ASSERT_TRUE(lm->LoadLocalizedText("en"));
     ASSERT_TRUE(lm->LoadLocalizedText("extra"));
@@ -210,9 +209,7 @@ TEST(PlaceholderTest, EachPieceIsFollowedByItsArgument) {
 }
 
 TEST_F(LocalizationTest, ArgumentsFillTheTextOfAKeyOrTheMissingText) {
-    {
-        std::ofstream(AssetsRoot() / "Localization" / "args.json") << R"({"stars": "_$$_ / _$$_ stars"})";
-    }
+    { std::ofstream(AssetsRoot() / "Localization" / "args.json") << R"({"stars": "_$$_ / _$$_ stars"})"; }
     auto* lm = LocalizationManager::Instance();
     ASSERT_TRUE(lm->LoadLocalizedText("args"));
     EXPECT_EQ(I18N::TextWithArgs("stars", {"4", "6"}), "4 / 6 stars");

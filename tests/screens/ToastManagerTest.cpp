@@ -21,8 +21,8 @@ protected:
     }
     // Runs frames until the toast is gone; the virtual time it ended at, or -1 past the limit.
     double RunUntilGone(double limitSeconds) {
-        const bool gone = _backend->RunUntil([&] { return !tip || tip->HasEnded(); },
-                                             static_cast<int64_t>(limitSeconds * 60) + 1);
+        const bool gone =
+            _backend->RunUntil([&] { return !tip || tip->HasEnded(); }, static_cast<int64_t>(limitSeconds * 60) + 1);
         return gone ? Now() : -1;
     }
     P::ComponentRef<ErrorTip> tip;
