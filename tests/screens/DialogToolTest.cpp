@@ -10,6 +10,7 @@
 #include "platform/core/Cancellation.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/TouchInput.h"
 #include "platform/engine/Tween.h"
 #include "screens/AggregateException.h"
 #include "screens/FailureDescription.h"
@@ -322,6 +323,36 @@ TEST_F(DialogToolTest, LoadingMaskSpinsWhileShownAndEveryCallMakesANewOne) {
     Frames(2); // the spinner and its endless tween go with the node
     EXPECT_FALSE(spinnerRef);
     EXPECT_EQ(P::TweenManager::Instance().ActiveCount(), 0u);
+}
+
+TEST_F(DialogToolTest, FingersReachTheButtonsThroughTheLayoutAndTheMaskSwallowsTheRest) {
+    auto& touch = P::TouchInput::Instance();
+    touch.SetScreenSize({1080, 1920});
+    int confirmed = 0, cancelled = 0, closed = 0;
+    BaseDialog* d = DialogTool::Instance()->CreateErrorDialog(
+        "m", DialogTool::kDefaultTitle, DialogTool::kDefaultDone, [&](BaseDialog*) { ++confirmed; }, std::nullopt,
+        [&](BaseDialog*) { ++cancelled; }, [&](BaseDialog*) { ++closed; });
+    d->Show();
+    Frames(2); // the button row lays itself out
+    auto tap = [&](P::Vec2 at) {
+        const int id = touch.PressFinger(at);
+        Frame();
+        touch.ReleaseFinger(id);
+        Frame();
+    };
+    auto centre = [&](const char* path) {
+        const P::Vec3 p = d->GetNode()->FindPath(path)->WorldPosition();
+        return P::Vec2{p.x, p.y};
+    };
+    tap(centre(kDone));
+    tap(centre(kCancel));
+    tap({60, 60}); // the dimmed screen: nothing happens
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(closed, 0);
+    tap(centre(kClose));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(d->IsShown());
 }
 
 TEST_F(DialogToolTest, PushViewGoesUnderTheCanvasAtItsOrigin) {
