@@ -350,9 +350,10 @@ TEST_F(DialogToolTest, FingersReachTheButtonsThroughTheLayoutAndTheMaskSwallowsT
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(closed, 0);
+    P::ComponentRef<BaseDialog> ref(d);
     tap(centre(kClose));
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(d->IsShown());
+    EXPECT_FALSE(ref);
 }
 
 TEST_F(DialogToolTest, PushViewGoesUnderTheCanvasAtItsOrigin) {
