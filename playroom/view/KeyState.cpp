@@ -10,7 +10,9 @@ KeyState::KeyState(Node* keyNode, Node* trackNode, Node* fingerEffectNode, Node*
     : _keyNode(keyNode), _trackNode(trackNode), _fingerEffectNode(fingerEffectNode),
       _flashRotationNode(flashRotationNode) {}
 
-bool KeyState::IsValidNextState(std::type_index) const { return true; }
+bool KeyState::IsValidNextState(std::type_index) const {
+    return true;
+}
 
 void KeyState::DidEnter(KeyState*) {}
 

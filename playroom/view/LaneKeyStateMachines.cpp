@@ -22,7 +22,8 @@ Node* Child(Node* parent, const char* prefix, int n) {
 } // namespace
 
 LaneKeyStateMachines::LaneKeyStateMachines(Node* basicBgUI) {
-    for (GameDetailKeyType lane : kLanes) _machines[ToInt(lane)] = GenSingleKeyStatusMachine(lane, basicBgUI);
+    for (GameDetailKeyType lane : kLanes)
+        _machines[ToInt(lane)] = GenSingleKeyStatusMachine(lane, basicBgUI);
 }
 
 LaneKeyStateMachines::LaneKeyStateMachines(std::array<std::unique_ptr<KeyStateMachine>, 4> machines)
@@ -39,12 +40,11 @@ std::unique_ptr<KeyStateMachine> LaneKeyStateMachines::GenSingleKeyStatusMachine
     Node* track = Child(basicBgUI ? basicBgUI->Find("StageTrack") : nullptr, "Track", n);
     Node* drum = Child(basicBgUI, "Drum", n);
     Node* flash = Child(basicBgUI, "FlashRotationEffect", n);
-    return std::make_unique<KeyStateMachine>(
-        std::make_unique<IdleKeyState>(key, track, drum, flash),
-        std::make_unique<TouchingInvalidKeyState>(key, track, drum, flash),
-        std::make_unique<TouchingLineHitKeyState>(key, track, drum, flash),
-        std::make_unique<TouchingSingleHitKeyState>(key, track, drum, flash),
-        std::make_unique<TouchingValidKeyState>(key, track, drum, flash));
+    return std::make_unique<KeyStateMachine>(std::make_unique<IdleKeyState>(key, track, drum, flash),
+                                             std::make_unique<TouchingInvalidKeyState>(key, track, drum, flash),
+                                             std::make_unique<TouchingLineHitKeyState>(key, track, drum, flash),
+                                             std::make_unique<TouchingSingleHitKeyState>(key, track, drum, flash),
+                                             std::make_unique<TouchingValidKeyState>(key, track, drum, flash));
 }
 
 KeyStateMachine* LaneKeyStateMachines::GetCurrentStateMachineFor(GameDetailKeyType lane) const {
@@ -56,7 +56,8 @@ void LaneKeyStateMachines::RefreshKeyStatusMachines(const HighlightKeyInfos* hig
                                                     std::span<BaseBeatmapCell* const> cells,
                                                     GameStageViewModel& viewModel) {
     if (!highlightKeyInfos) {
-        for (auto& m : _machines) m->Enter<IdleKeyState>();
+        for (auto& m : _machines)
+            m->Enter<IdleKeyState>();
         return;
     }
     for (GameDetailKeyType lane : kLanes) {

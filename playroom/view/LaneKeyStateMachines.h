@@ -29,8 +29,8 @@ public:
     // Five states bound to the lane's nodes: "KeyBoard"n, "StageTrack"/"Track"n, "Drum"n and
     // "FlashRotationEffect"n under `basicBgUI` (n = lane number + 1). A missing node is a defect of
     // the layout; the states then leave that node out.
-    static std::unique_ptr<StateMachines::KeyStateMachine> GenSingleKeyStatusMachine(GameDetailKeyType lane,
-                                                                                     Quorlin::Platform::Node* basicBgUI);
+    static std::unique_ptr<StateMachines::KeyStateMachine>
+    GenSingleKeyStatusMachine(GameDetailKeyType lane, Quorlin::Platform::Node* basicBgUI);
 
     // Null for a value outside the four lanes.
     StateMachines::KeyStateMachine* GetCurrentStateMachineFor(GameDetailKeyType lane) const;

@@ -27,11 +27,17 @@ void PlayRoomLeanTouches::OnDisable() {
 }
 
 // Moves are not subscribed: a sliding finger is picked up by the per-frame pass.
-void PlayRoomLeanTouches::Update() { JudgeTouchInfos(); }
+void PlayRoomLeanTouches::Update() {
+    JudgeTouchInfos();
+}
 
-void PlayRoomLeanTouches::ReceivedFingerDownHandler(const Finger&) { JudgeTouchInfos(); }
+void PlayRoomLeanTouches::ReceivedFingerDownHandler(const Finger&) {
+    JudgeTouchInfos();
+}
 
-void PlayRoomLeanTouches::ReceivedFingerUpHandler(const Finger&) { JudgeTouchInfos(); }
+void PlayRoomLeanTouches::ReceivedFingerUpHandler(const Finger&) {
+    JudgeTouchInfos();
+}
 
 void PlayRoomLeanTouches::JudgeTouchInfos() {
     const std::string before = JudgeStatusToString();
@@ -51,7 +57,8 @@ std::string PlayRoomLeanTouches::JudgeStatusToString() const {
 }
 
 void PlayRoomLeanTouches::ResetTouchInfos() {
-    for (auto& info : _touchInfos) info.phase = TouchingPhase::Ended;
+    for (auto& info : _touchInfos)
+        info.phase = TouchingPhase::Ended;
 }
 
 std::optional<GameDetailKeyType> PlayRoomLeanTouches::JudgeGameDetailKeyType(const Finger& finger) const {
@@ -72,6 +79,8 @@ LaneZones::Zone PlayRoomLeanTouches::PointsForKeyType(GameDetailKeyType lane) co
     return LaneZones::PointsForKeyType(lane, ScreenWidth());
 }
 
-float PlayRoomLeanTouches::ScreenWidth() const { return TouchInput::Instance().ScreenSize().x; }
+float PlayRoomLeanTouches::ScreenWidth() const {
+    return TouchInput::Instance().ScreenSize().x;
+}
 
 } // namespace Korvo::Game

@@ -4,7 +4,9 @@
 
 namespace Korvo::Game {
 
-std::string PlayRoomTouchButton::Name() const { return GetNode() ? GetNode()->Name() : std::string(); }
+std::string PlayRoomTouchButton::Name() const {
+    return GetNode() ? GetNode()->Name() : std::string();
+}
 
 void PlayRoomTouchButton::PointerDown(int finger, Quorlin::Platform::Vec2 screen) {
     const bool wasPressed = Pressed();

@@ -34,7 +34,8 @@ void PlayRoomTouches::Start() {
         s.button = button;
         s.began = button->TouchedBegan.AddListener([this](const std::string& n) { OnReceivedTouchedBegan(n); });
         s.ended = button->TouchedEnded.AddListener([this](const std::string& n) { OnReceivedTouchedEnded(n); });
-        s.canceled = button->TouchedCanceled.AddListener([this](const std::string& n) { OnReceivedTouchedCanceled(n); });
+        s.canceled =
+            button->TouchedCanceled.AddListener([this](const std::string& n) { OnReceivedTouchedCanceled(n); });
     }
 }
 

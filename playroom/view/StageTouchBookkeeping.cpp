@@ -12,7 +12,8 @@ using Quorlin::Platform::Node;
 
 StageTouchBookkeeping::StageTouchBookkeeping(Node* basicBgUI, Hooks hooks)
     : _basicBgUI(basicBgUI), _hooks(std::move(hooks)) {
-    for (int i = 0; i < 4; ++i) _statuses[i] = TouchInfo{static_cast<GameDetailKeyType>(i), TouchingPhase::Ended, nullptr};
+    for (int i = 0; i < 4; ++i)
+        _statuses[i] = TouchInfo{static_cast<GameDetailKeyType>(i), TouchingPhase::Ended, nullptr};
 }
 
 void StageTouchBookkeeping::CreateTouchInfos() {
@@ -80,7 +81,8 @@ void StageTouchBookkeeping::ClearKeyHighlightInfos() {
         if (Node* drum = DrumObj(static_cast<GameDetailKeyType>(i))) drum->SetActive(false);
     }
     _highlightKeyInfos.clear();
-    for (int n = 1; n <= 4; ++n) StopLaneEffects(n);
+    for (int n = 1; n <= 4; ++n)
+        StopLaneEffects(n);
     if (_hooks.refreshKeyStatusMachines) _hooks.refreshKeyStatusMachines();
 }
 

@@ -16,7 +16,8 @@ protected:
     }
     // Every case starts from the layout's look with a machine that has not been entered.
     void Fresh() {
-        for (const char* n : {"Track", "Drum", "FlashRotationEffect"}) Lane(n, 1)->SetActive(false);
+        for (const char* n : {"Track", "Drum", "FlashRotationEffect"})
+            Lane(n, 1)->SetActive(false);
         machine = LaneKeyStateMachines::GenSingleKeyStatusMachine(GameDetailKeyType::Second, bg);
     }
     // What the lane shows: track, glow, flash.
@@ -42,8 +43,8 @@ TEST_F(KeyStateMachineTest, EachTransitionShowsTheLanesLook) {
         const char* why;
         Enter from;
         Enter to;
-        const char* look;   // after `to`
-        bool toIsCurrent;  // false: refused
+        const char* look; // after `to`
+        bool toIsCurrent; // false: refused
     };
     const Case cases[] = {
         {"pressed", &KeyStateMachine::Enter<IdleKeyState>, &KeyStateMachine::Enter<TouchingValidKeyState>, "TG-", true},

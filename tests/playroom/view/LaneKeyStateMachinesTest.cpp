@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         LaneNodesTest::SetUp();
         machines = std::make_unique<LaneKeyStateMachines>(bg);
-        for (int i = 0; i < 4; ++i) infos[i] = TouchInfo{static_cast<GameDetailKeyType>(i), TouchingPhase::Ended, &touches[i]};
+        for (int i = 0; i < 4; ++i)
+            infos[i] = TouchInfo{static_cast<GameDetailKeyType>(i), TouchingPhase::Ended, &touches[i]};
     }
     void Press(int lane, float t) {
         touches[lane].ResetDetailStatus();
@@ -77,7 +78,8 @@ TEST_F(LaneKeyStateMachinesTest, StruckTapShowsForOneFrameThenTheTouchIsInvalid)
     Judge(500);
     EXPECT_TRUE(M(1).IsIn<TouchingValidKeyState>());
     EXPECT_EQ(Look(1), "TG-");
-    for (int lane : {0, 2, 3}) EXPECT_TRUE(M(lane).IsIn<IdleKeyState>()) << lane;
+    for (int lane : {0, 2, 3})
+        EXPECT_TRUE(M(lane).IsIn<IdleKeyState>()) << lane;
 
     Judge(1000);
     EXPECT_TRUE(M(1).IsIn<TouchingSingleHitKeyState>());
@@ -146,7 +148,8 @@ TEST_F(LaneKeyStateMachinesTest, WithoutAMapEveryLaneGoesIdleAndNothingIsJudged)
     M(1).Enter<TouchingValidKeyState>();
     context.playingTime = 1000;
     machines->RefreshKeyStatusMachines(nullptr, stage.cells, viewModel);
-    for (int lane = 0; lane < 4; ++lane) EXPECT_TRUE(M(lane).IsIn<IdleKeyState>()) << lane;
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_TRUE(M(lane).IsIn<IdleKeyState>()) << lane;
     EXPECT_EQ(touches[1].TouchState, TouchState::Virgin);
     EXPECT_EQ(machines->GetCurrentStateMachineFor(static_cast<GameDetailKeyType>(4)), nullptr);
 }

@@ -21,7 +21,8 @@ protected:
         tracker = Node::Create("Touches")->AddComponent<PlayRoomLeanTouches>();
         tracker->TouchStatusChangedHandler.AddListener([this](std::span<const TouchInfo> infos) {
             std::string s;
-            for (const TouchInfo& i : infos) s += i.phase == TouchingPhase::Touching ? '1' : '0';
+            for (const TouchInfo& i : infos)
+                s += i.phase == TouchingPhase::Touching ? '1' : '0';
             reports.push_back(s);
         });
     }
@@ -38,12 +39,11 @@ TEST_F(PlayRoomLeanTouchesTest, FingersLandInTheLaneOfTheirZone) {
         const char* status;
     };
     const Case cases[] = {
-        {{540, 500}, "0100"},            // on the centre divider: the lower lane wins
-        {{540, 100}, "0000"},            // below the band (it starts at 156.5)
-        {{100, 900}, "1000"},
-        {{1079, 900}, "0001"},
-        {{0, 0.8939f * 1080}, "1000"},   // top-left corner of the first zone
-        {{700, 1000}, "0000"},           // above the band
+        {{540, 500}, "0100"}, // on the centre divider: the lower lane wins
+        {{540, 100}, "0000"}, // below the band (it starts at 156.5)
+        {{100, 900}, "1000"},          {{1079, 900}, "0001"},
+        {{0, 0.8939f * 1080}, "1000"}, // top-left corner of the first zone
+        {{700, 1000}, "0000"},         // above the band
     };
     for (const Case& c : cases) {
         const int f = in.PressFinger(c.at);

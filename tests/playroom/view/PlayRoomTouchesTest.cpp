@@ -54,7 +54,8 @@ protected:
 };
 
 TEST_F(PlayRoomTouchesTest, ButtonsTakeTouchesOnlyOnTheirDrawnPixels) {
-    for (Image* image : images) EXPECT_FLOAT_EQ(image->AlphaHitTestMinimumThreshold(), 0.01f);
+    for (Image* image : images)
+        EXPECT_FLOAT_EQ(image->AlphaHitTestMinimumThreshold(), 0.01f);
     const int corner = in.PressFinger({102, 2}); // transparent corner of the second key
     Frame();
     EXPECT_TRUE(reports.empty());
@@ -76,10 +77,10 @@ TEST_F(PlayRoomTouchesTest, NotificationsAreLoggedAndOnlyPhaseChangesReported) {
     touches->OnReceivedTouchedCanceled("ThirdButton");
     touches->OnReceivedTouchedBegan("Other");
     EXPECT_EQ(TakeReports(), (std::vector<std::string>{"2:down", "2:up"}));
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "ThirdButtonOnReceivedTouchedBegan", "ThirdButtonOnReceivedTouchedBegan",
-                               "ThirdButtonOnReceivedTouchedEnded", "ThirdButtonOnReceivedTouchedCanceled",
-                               "OtherOnReceivedTouchedBegan"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"ThirdButtonOnReceivedTouchedBegan", "ThirdButtonOnReceivedTouchedBegan",
+                                        "ThirdButtonOnReceivedTouchedEnded", "ThirdButtonOnReceivedTouchedCanceled",
+                                        "OtherOnReceivedTouchedBegan"}));
     EXPECT_EQ(touches->thirdButtonTouchingStatus.phase, TouchingPhase::Ended);
 }
 
