@@ -6,6 +6,8 @@
 
 #include "CellTestSupport.h"
 #include "platform/core/SettingsStore.h"
+#include "playroom/view/SingleHitBeatmapCell.h"
+#include "playroom/view/SingleHoldBeatmapCell.h"
 
 using namespace Korvo::Game;
 using namespace Korvo::Game::Testing;
@@ -197,6 +199,23 @@ TEST_F(PoolWarmUp, MissingOrBrokenPrefabLeavesTheCellUnshown) {
     Frame(0.0f);
     EXPECT_TRUE(stage->visible.empty());
     EXPECT_TRUE(ModelAt(0).isInited == false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PoolWarmUp, ShippedTemplatesCarryTheViewsAndTheirNodes) {
+    Quorlin::Platform::Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
+    Load({{1000, 0}, {1000, 1, 500}});
+    auto* hit = dynamic_cast<SingleHitBeatmapCell*>(GameBeatmapCellDefine::GenPrefabWith(CellType::SingleHit, ModelAt(0)));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit->HeadImage(), nullptr);
+    auto* hold = dynamic_cast<SingleHoldBeatmapCell*>(GameBeatmapCellDefine::GenPrefabWith(CellType::SingleHold, ModelAt(1)));
+    ASSERT_NE(hold, nullptr);
+    for (bool present : {bool(hold->tailNode), bool(hold->headNode), bool(hold->headShapeChangedNode),
+                         bool(hold->normalLinePloygon), bool(hold->shapeChangedLinePloygon)})
+        EXPECT_TRUE(present);
 }
 
 } // namespace
