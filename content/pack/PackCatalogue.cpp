@@ -233,6 +233,8 @@ Korvo::Game::AudioModel WriteSong(const SongBuild& s, const fs::path& out, const
     if (s.unlockType != 0) song.restriction = RestrictionModel{s.unlockType, false};
     if (!s.tags.empty()) song.subMark = SubMarkModel{s.tags.front()};
     std::optional<StageModel>* slots[3] = {&song.easy, &song.normal, &song.hard};
+    // The three stages play the same music: one file, named after the song.
+    const RemoteLocationModel music = WriteContentFile(out / "files", s.aid + ".bpmd", s.mp3, baseUrl);
     for (int d = 0; d < 3; ++d) {
         const std::string sid = s.aid + "_" + DifficultyNames[d];
         StageMetaModel meta;
@@ -247,7 +249,7 @@ Korvo::Game::AudioModel WriteSong(const SongBuild& s, const fs::path& out, const
         meta.cover = cover;
         meta.keywords = s.keywords;
         meta.beatmap = WriteContentFile(out / "files", sid + ".bpm", Platform::AsBytes(s.beatmaps[d]), baseUrl);
-        meta.beatmapData = WriteContentFile(out / "files", sid + ".bpmd", s.mp3, baseUrl);
+        meta.beatmapData = music;
         StageModel stage;
         stage.stage = std::move(meta);
         *slots[d] = std::move(stage);
@@ -418,7 +420,8 @@ PackCommand CatalogueCommand() {
              "cover, and either \"synth\": a song description to render, or \"music\" and\n"
              "\"beatmaps\" with \"easy\", \"normal\", \"hard\"). Writes OUT_DIR:\n"
              "  catalogue.json          the catalogue list answer's data: \"items\", \"filters\"\n"
-             "  files/<sid>.bpm, .bpmd  encrypted beatmap and music of every stage\n"
+             "  files/<sid>.bpm         encrypted beatmap of every stage (<aid>_easy, ...)\n"
+             "  files/<aid>.bpmd        encrypted music of every song\n"
              "  covers/<aid>.png        the song's cover (drawn when the source has none)\n"
              "  app_config.json, ad_config.json   copied when SRC_DIR has them\n"
              "Addresses in the records start with URL (default http://127.0.0.1:8080).\n"

@@ -6,7 +6,8 @@
 //          SRC_DIR/<aid>/song.json  metadata and the song's files (see docs/pack.md)
 //          SRC_DIR/app_config.json, SRC_DIR/ad_config.json  optional, copied as they are
 // Output:  OUT_DIR/catalogue.json   the catalogue list answer's data ("items", "filters")
-//          OUT_DIR/files/<sid>.bpm, <sid>.bpmd  encrypted beatmap and music of every stage
+//          OUT_DIR/files/<sid>.bpm   encrypted beatmap of every stage
+//          OUT_DIR/files/<aid>.bpmd  encrypted music of every song
 //          OUT_DIR/covers/<aid>.png
 //          OUT_DIR/app_config.json, OUT_DIR/ad_config.json  when the source has them
 #include <filesystem>
