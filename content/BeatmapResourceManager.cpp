@@ -48,10 +48,14 @@ std::optional<std::string> BeatmapResourceManager::LatelyBPMDPath() {
 }
 
 Quorlin::Platform::Task<std::optional<std::string>> BeatmapResourceManager::PrepareBeginnerBPMD() {
-    auto bytes = co_await BeginnerGuiderHelper::GetBPMDAsync();
+    auto music = BeginnerGuiderHelper::GetBPMDAsync();
+    auto bytes = co_await music;
     if (!bytes) throw std::runtime_error("the tutorial music is missing from the packaged assets");
     const std::string path = PlayingBPMDPath();
-    co_await Quorlin::Platform::RunOnWorker([path, data = std::move(*bytes)] { WriteWhole(path, data); });
+    // Named locals, not temporaries: g++ 12 may destroy a temporary inside co_await twice.
+    auto write = [path, data = std::move(*bytes)] { WriteWhole(path, data); };
+    auto writing = Quorlin::Platform::RunOnWorker(std::move(write));
+    co_await writing;
     co_return LatelyBPMDPath();
 }
 

@@ -74,7 +74,10 @@ StageModel BeginnerGuiderHelper::BeginnerModel(bool japanese) {
 }
 
 Task<std::optional<BeatmapModel>> BeginnerGuiderHelper::LoadBeatmapAsync(std::string address) {
-    auto text = co_await RunOnWorker([address] { return AssetCatalogue::Instance().LoadText(address); });
+    // Named locals, not temporaries: g++ 12 may destroy a temporary inside co_await twice.
+    auto load = [address] { return AssetCatalogue::Instance().LoadText(address); };
+    auto loading = RunOnWorker(std::move(load));
+    auto text = co_await loading;
     if (!text) {
         Quorlin::Platform::Log::Warning("built-in beatmap " + address + " is missing");
         co_return std::nullopt;
@@ -95,7 +98,9 @@ Task<std::optional<std::vector<uint8_t>>> BeginnerGuiderHelper::GetBPMDAsync() {
 }
 
 Task<std::optional<std::vector<uint8_t>>> BeginnerGuiderHelper::GetDefBytesAsync(std::string name) {
-    co_return co_await RunOnWorker([name] { return AssetCatalogue::Instance().LoadBytes(name); });
+    auto load = [name] { return AssetCatalogue::Instance().LoadBytes(name); };
+    auto loading = RunOnWorker(std::move(load));
+    co_return co_await loading;
 }
 
 } // namespace Korvo::Game
