@@ -31,12 +31,18 @@ Rgb FromHue(int hue, int saturation, int value) {
     const int q = value * (255 - saturation * f / 255) / 255;
     const int t = value * (255 - saturation * (255 - f) / 255) / 255;
     switch (region) {
-    case 0: return {value, t, p};
-    case 1: return {q, value, p};
-    case 2: return {p, value, t};
-    case 3: return {p, q, value};
-    case 4: return {t, p, value};
-    default: return {value, p, q};
+    case 0:
+        return {value, t, p};
+    case 1:
+        return {q, value, p};
+    case 2:
+        return {p, value, t};
+    case 3:
+        return {p, q, value};
+    case 4:
+        return {t, p, value};
+    default:
+        return {value, p, q};
     }
 }
 
@@ -90,7 +96,8 @@ RgbImage CoverArt::Draw(const std::string& seed, const std::string& title, const
     for (int y = stripTop; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * size + x) * 3];
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(p[k] / 4);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(p[k] / 4);
         }
     }
     int y = stripTop + 2 * scale;
@@ -101,8 +108,8 @@ RgbImage CoverArt::Draw(const std::string& seed, const std::string& title, const
     }
     if (!artistLines.empty()) {
         const int x = (size - PixelFont::TextWidth(artistLines[0], scale)) / 2;
-        PixelFont::Draw(image, artistLines[0], x, y, scale, static_cast<uint8_t>(light.r), static_cast<uint8_t>(light.g),
-                        static_cast<uint8_t>(light.b));
+        PixelFont::Draw(image, artistLines[0], x, y, scale, static_cast<uint8_t>(light.r),
+                        static_cast<uint8_t>(light.g), static_cast<uint8_t>(light.b));
     }
     return image;
 }

@@ -13,8 +13,7 @@ public:
     static constexpr int Size = 256;
 
     // Same arguments, same pixels.
-    static RgbImage Draw(const std::string& seed, const std::string& title, const std::string& artist,
-                         int size = Size);
+    static RgbImage Draw(const std::string& seed, const std::string& title, const std::string& artist, int size = Size);
 };
 
 } // namespace Quorlin::Pack

@@ -80,7 +80,8 @@ fs::path SongFile(const fs::path& songDir, const json& j, const char* key, const
     }
     const fs::path rel(j.get<std::string>());
     bool escapes = rel.is_absolute() || rel.has_root_name();
-    for (const auto& part : rel) escapes = escapes || part == "..";
+    for (const auto& part : rel)
+        escapes = escapes || part == "..";
     if (escapes) throw PackError(Quoted(file) + ": \"" + key + "\" must stay inside the song's folder");
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(songDir / rel, ec);
@@ -197,7 +198,8 @@ SongBuild LoadSong(const fs::path& srcDir, const std::string& aid) {
     if (j.contains("cover")) {
         const fs::path cover = SongFile(songDir, j["cover"], "cover", file);
         s.coverPng = ReadWholeFile(cover);
-        if (!ReadPngSize(s.coverPng, s.coverWidth, s.coverHeight)) throw PackError(Quoted(cover) + " is not a PNG image");
+        if (!ReadPngSize(s.coverPng, s.coverWidth, s.coverHeight))
+            throw PackError(Quoted(cover) + " is not a PNG image");
     } else {
         s.coverPng = EncodePng(CoverArt::Draw(aid, s.title, s.artist));
         s.coverWidth = s.coverHeight = CoverArt::Size;
@@ -284,7 +286,8 @@ void Publish(const fs::path& temp, const fs::path& outDir) {
         if (!empty && !fs::exists(outDir / "catalogue.json")) {
             throw PackError(Quoted(outDir) + " is not empty and holds no catalogue; refusing to replace it");
         }
-        const fs::path old = outDir.parent_path() / ("." + outDir.filename().string() + ".old-" + std::to_string(::getpid()));
+        const fs::path old =
+            outDir.parent_path() / ("." + outDir.filename().string() + ".old-" + std::to_string(::getpid()));
         fs::remove_all(old, ec);
         fs::rename(outDir, old, ec);
         if (ec) throw PackError("cannot replace " + Quoted(outDir) + ": " + ec.message());
@@ -302,7 +305,8 @@ void Publish(const fs::path& temp, const fs::path& outDir) {
 }
 
 std::string TrimSlash(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     return url;
 }
 
@@ -324,15 +328,17 @@ CatalogueSummary BuildCatalogue(const fs::path& srcDir, const fs::path& outDir, 
     std::set<std::string> seen;
     for (const auto& v : index["songs"]) {
         if (!v.is_string() || !IsValidSongId(v.get<std::string>())) {
-            throw PackError(Quoted(indexFile) + ": song ids are lower-case letters, digits, '-' and '_' (got " + v.dump() +
-                            ")");
+            throw PackError(Quoted(indexFile) + ": song ids are lower-case letters, digits, '-' and '_' (got " +
+                            v.dump() + ")");
         }
-        if (!seen.insert(v.get<std::string>()).second) throw PackError(Quoted(indexFile) + ": song " + v.dump() + " is listed twice");
+        if (!seen.insert(v.get<std::string>()).second)
+            throw PackError(Quoted(indexFile) + ": song " + v.dump() + " is listed twice");
         aids.push_back(v.get<std::string>());
     }
     const auto filters = ReadFilters(index, indexFile);
     const std::string baseUrl = TrimSlash(options.baseUrl);
-    if (baseUrl.find("://") == std::string::npos) throw PackError("the base URL must be absolute (got '" + baseUrl + "')");
+    if (baseUrl.find("://") == std::string::npos)
+        throw PackError("the base URL must be absolute (got '" + baseUrl + "')");
 
     std::vector<std::optional<Platform::Bytes>> configs;
     for (const char* name : {"app_config.json", "ad_config.json"}) {
@@ -368,7 +374,8 @@ CatalogueSummary BuildCatalogue(const fs::path& srcDir, const fs::path& outDir, 
     };
     {
         std::vector<std::jthread> threads;
-        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+        for (unsigned t = 1; t < jobs; ++t)
+            threads.emplace_back(work);
         work();
     }
     for (const auto& e : errors) {
@@ -442,7 +449,8 @@ PackCommand CatalogueCommand() {
         }
         options.progress = [&err](const std::string& line) { err << line << "\n" << std::flush; };
         const auto summary = BuildCatalogue(args.positional[0], args.positional[1], options);
-        out << "wrote " << summary.songs << " songs (" << summary.stages << " stages) to " << args.positional[1] << "\n";
+        out << "wrote " << summary.songs << " songs (" << summary.stages << " stages) to " << args.positional[1]
+            << "\n";
         return PackTool::ExitOk;
     };
     return c;

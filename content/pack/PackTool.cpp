@@ -2,9 +2,9 @@
 
 #include "content/pack/PackCatalogue.h"
 #include "content/pack/PackCrypt.h"
+#include "content/pack/PackError.h"
 #include "content/pack/PackSynth.h"
 #include "content/pack/PackValidate.h"
-#include "content/pack/PackError.h"
 
 #include <algorithm>
 #include <exception>

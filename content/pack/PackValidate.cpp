@@ -22,7 +22,8 @@ int32_t EndOf(const Korvo::Game::BeatmapActionModel& a) {
 
 void PrintIndexes(std::ostream& out, const std::vector<int32_t>& indexes) {
     constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < indexes.size() && i < shown; ++i) out << (i ? ", " : " ") << "#" << indexes[i];
+    for (std::size_t i = 0; i < indexes.size() && i < shown; ++i)
+        out << (i ? ", " : " ") << "#" << indexes[i];
     if (indexes.size() > shown) out << ", ... (" << indexes.size() - shown << " more)";
 }
 
@@ -78,7 +79,8 @@ std::optional<BeatmapReport> ValidateBeatmap(std::string_view text, std::string*
 
     // Overlaps are judged in time order per lane, whatever order the file lists them in.
     std::map<int, std::vector<std::size_t>> byLane;
-    for (std::size_t i = 0; i < actions.size(); ++i) byLane[static_cast<int>(actions[i].key())].push_back(i);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        byLane[static_cast<int>(actions[i].key())].push_back(i);
     for (auto& [lane, indexes] : byLane) {
         std::stable_sort(indexes.begin(), indexes.end(),
                          [&](std::size_t x, std::size_t y) { return actions[x].ts < actions[y].ts; });
@@ -99,8 +101,10 @@ std::optional<BeatmapReport> ValidateBeatmap(std::string_view text, std::string*
 void PrintBeatmapReport(const BeatmapReport& r, std::ostream& out) {
     out << "bpm: " << r.bpm << "\n";
     out << "total_time: ";
-    if (r.totalTime > 0) out << r.totalTime << " ms\n";
-    else out << "absent\n";
+    if (r.totalTime > 0)
+        out << r.totalTime << " ms\n";
+    else
+        out << "absent\n";
     out << "cells: " << r.cells << " (" << r.taps << " single-hit, " << r.holds << " hold)\n";
     if (r.firstTs) out << "time range: " << *r.firstTs << " ms to " << *r.lastTs << " ms\n";
     if (r.holds > 0) {
@@ -110,7 +114,8 @@ void PrintBeatmapReport(const BeatmapReport& r, std::ostream& out) {
     out << "node count: " << r.nodeCount << "\n";
     out << "max score: " << r.maxScore << "\n";
     out << "lanes:";
-    for (const auto& [lane, count] : r.cellsPerLane) out << " " << lane << "=" << count;
+    for (const auto& [lane, count] : r.cellsPerLane)
+        out << " " << lane << "=" << count;
     out << "\n";
     out << "dual-pressure groups: " << r.dualPressureGroups << " (" << r.dualPressureCells << " cells)\n";
     out << "keys outside 0-3: " << r.keysOutOfRange.size();
@@ -144,8 +149,8 @@ PackCommand ValidateCommand() {
         std::string error;
         const auto report = ValidateBeatmap(Platform::ToString(data), &error);
         if (!report) {
-            throw PackError("the game cannot read '" + args.positional[0] + "': " +
-                            (error.empty() ? std::string("not a beatmap") : error));
+            throw PackError("the game cannot read '" + args.positional[0] +
+                            "': " + (error.empty() ? std::string("not a beatmap") : error));
         }
         PrintBeatmapReport(*report, out);
         if (args.HasFlag("--strict") && report->HasProblems()) {

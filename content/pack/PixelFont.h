@@ -21,8 +21,7 @@ public:
 
     // Draws `text` with its top-left corner at (x, y), every font pixel a scale x scale square.
     // Bytes outside ASCII (UTF-8 sequences) are drawn as one '?' per character.
-    static void Draw(RgbImage& image, std::string_view text, int x, int y, int scale, uint8_t r, uint8_t g,
-                     uint8_t b);
+    static void Draw(RgbImage& image, std::string_view text, int x, int y, int scale, uint8_t r, uint8_t g, uint8_t b);
 
     static int TextWidth(std::string_view text, int scale);
 

@@ -42,8 +42,7 @@ protected:
         fs::remove_all(dir);
     }
 
-    template <typename T>
-    T Await(Task<T> task) {
+    template <typename T> T Await(Task<T> task) {
         EXPECT_TRUE(backend.RunUntil([&] { return task.IsDone(); }, 600));
         return std::move(task.Result());
     }

@@ -118,8 +118,8 @@ TEST_F(PackContentTest, CatalogueRecordsPointAtFilesTheGameDecrypts) {
                 EXPECT_EQ(loc.md5, Quorlin::Platform::Md5::Hex(sealed));
                 EXPECT_NO_THROW(DecryptorUtils::Decryptor(name, sealed)) << name;
             }
-            const auto plain = DecryptorUtils::DecryptorToString(
-                *meta.sid + ".bpm", ReadFile("out/files/" + *meta.sid + ".bpm"));
+            const auto plain =
+                DecryptorUtils::DecryptorToString(*meta.sid + ".bpm", ReadFile("out/files/" + *meta.sid + ".bpm"));
             const auto report = Quorlin::Pack::ValidateBeatmap(plain);
             ASSERT_TRUE(report);
             EXPECT_EQ(report->totalTime, 9000);
@@ -128,7 +128,8 @@ TEST_F(PackContentTest, CatalogueRecordsPointAtFilesTheGameDecrypts) {
         ASSERT_GT(cover.size(), 24u);
         EXPECT_EQ(Quorlin::Platform::ToString(Quorlin::Platform::ByteView(cover).subspan(1, 3)), "PNG");
         EXPECT_EQ(stages[0].stage->cover->width, 256);
-        EXPECT_EQ(*stages[0].stage->cover->urls, std::vector<std::string>{"http://127.0.0.1:9/covers/" + *song.aid + ".png"});
+        EXPECT_EQ(*stages[0].stage->cover->urls,
+                  std::vector<std::string>{"http://127.0.0.1:9/covers/" + *song.aid + ".png"});
     }
     EXPECT_EQ(ReadFile("out/app_config.json"), ToBytes(R"({"status": 0})"));
     EXPECT_FALSE(fs::exists(Path("out/ad_config.json")));

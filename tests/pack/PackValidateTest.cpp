@@ -65,8 +65,10 @@ TEST(PackValidateTest, TutorialsTeachTapsBeforeHolds) {
         const auto json = nlohmann::json::parse(Asset(address));
         bool holdSeen = false;
         for (const auto& a : json["actions"]) {
-            if (a["action_type"] == 2) holdSeen = true;
-            else EXPECT_FALSE(holdSeen) << "a tap after the first hold at " << a["ts"];
+            if (a["action_type"] == 2)
+                holdSeen = true;
+            else
+                EXPECT_FALSE(holdSeen) << "a tap after the first hold at " << a["ts"];
         }
         EXPECT_TRUE(holdSeen);
     }
@@ -75,7 +77,8 @@ TEST(PackValidateTest, TutorialsTeachTapsBeforeHolds) {
 TEST(PackValidateTest, WarmUpHasThreeCellsOfEachKindPerLane) {
     const auto json = nlohmann::json::parse(Asset("Data/preloadbpm"));
     std::map<std::pair<int, int>, int> counts; // (key, action type) -> cells
-    for (const auto& a : json["actions"]) counts[{a["key"].get<int>(), a["action_type"].get<int>()}]++;
+    for (const auto& a : json["actions"])
+        counts[{a["key"].get<int>(), a["action_type"].get<int>()}]++;
     for (int key = 0; key < 4; ++key) {
         EXPECT_EQ((counts[{key, 0}]), 3) << key;
         EXPECT_EQ((counts[{key, 2}]), 3) << key;
