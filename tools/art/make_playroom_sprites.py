@@ -328,6 +328,12 @@ def panels():
     cv.paint(sd_round_rect(280, 44, 250, 22, 22), solid(rgba("ffffff", 0.3)))
     draw_text(cv, "REVIVE", 9, 44, 3.6, solid(rgba("ffffff")), rgba("8a3b00"), 2.5)
     cv.save("revive_ad_button")
+    # Label-less buttons for controls whose text comes from the layout.
+    for name, top, bottom in (("button_primary", "ffd36b", "ff8a1f"), ("button_secondary", "7fd8ff", "2f6cff")):
+        cv = Canvas(440, 110)
+        cv.paint(sd_round_rect(220, 55, 216, 51, 51), vgrad(rgba(top), rgba(bottom), 4, 106))
+        cv.paint(sd_round_rect(220, 34, 192, 16, 16), solid(rgba("ffffff", 0.3)))
+        cv.save(name)
     cv = Canvas(96, 96)
     cv.paint(sd_circle(48, 48, 44), solid(rgba("2a2f55", 0.95)))
     cv.paint(sd_strokes([((30, 30), (66, 66)), ((66, 30), (30, 66))], 5), solid(rgba("d8defc")))

@@ -128,8 +128,6 @@ def health():
                 children=[node("HealthBack", size=[520, 44], components=[image(sp("health_back"))]),
                           node("HealthProgressFront", position=[-250, 0], size=[500, 28], pivot=[0, 0.5],
                                components=[image(sp("health_front"))]),
-                          node("HPIcon", position=[-300, 0], size=[48, 48],
-                               components=[image(sp("drum_glow"), "#FF6F8A")]),
                           node("HPCountLabel", position=[0, -52], size=[300, 48],
                                components=[text("100/100", 34, "#FFD9E0")])])
 
@@ -234,8 +232,8 @@ def pause_node():
         veil(),
         node("PausedTitle", position=[0, 380], size=[800, 100], components=[text("PAUSED", 84, "#8FE3FF")]),
         button("PlayButton", "play_button", [220, 220], [0, 80]),
-        button("RestartButton", "revive_ad_button", [440, 110], [0, -200], "RESTART", 40),
-        button("QuitButton", "revive_ad_button", [440, 110], [0, -340], "QUIT", 40)])
+        button("RestartButton", "button_secondary", [440, 110], [0, -110], "RESTART", 40),
+        button("QuitButton", "button_primary", [440, 110], [0, -250], "QUIT", 40)])
 
 
 def countdown_nodes():
