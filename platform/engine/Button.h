@@ -62,6 +62,8 @@ public:
     bool WholeNumbers() const { return _whole; }
     void SetWholeNumbers(bool whole);
     Event<float>& OnValueChanged() { return _changed; }
+    // A finger that went down on the slider is still dragging it.
+    bool Pressed() const { return _finger != 0; }
 
     void PointerDown(int finger, Vec2 screen) override;
     void PointerMove(int finger, Vec2 screen) override;

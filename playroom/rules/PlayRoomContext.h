@@ -5,6 +5,8 @@
 // graph free of cycles: the rules never include the hub.
 #include <string>
 
+#include "playroom/rules/BeatmapModel.h"
+
 namespace Korvo::Game {
 
 class IPlayRoomContext {
@@ -19,6 +21,10 @@ public:
     virtual std::string StageSid() const = 0;
     virtual std::string StageAid() const = 0;
     virtual int StageHP() const = 0;
+
+    // The beatmap loaded for the play, or null when none is loaded. The timeline copies what it
+    // needs, so the pointer only has to stay valid during GameStageDataProvider::Refresh().
+    virtual const BeatmapModel* Beatmap() const { return nullptr; }
 };
 
 class PlayRoomContext {
@@ -39,11 +45,13 @@ public:
     std::string sid;
     std::string aid;
     int hp = 0;
+    const BeatmapModel* beatmap = nullptr;
 
     float PlayingTime() const override { return playingTime; }
     std::string StageSid() const override { return sid; }
     std::string StageAid() const override { return aid; }
     int StageHP() const override { return hp; }
+    const BeatmapModel* Beatmap() const override { return beatmap; }
 };
 
 // Installs a context for a scope and restores the previous one after.

@@ -1,0 +1,1 @@
+quorlin_bench(bench_lane_geometry ${CMAKE_CURRENT_SOURCE_DIR}/LaneGeometryBench.cpp playroom_view)

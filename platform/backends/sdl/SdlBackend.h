@@ -1,0 +1,81 @@
+#pragma once
+// The desktop backend: one SDL window showing the 1080x1920 portrait canvas scaled to fit
+// (letterboxed), the real clocks and the audio device driving Time, and SDL input delivered as
+// the engine's fingers. The engine's screen is always the canvas: its screen size is 1080x1920,
+// touches arrive in canvas coordinates and there are no cut-outs, whatever the window's size.
+//
+// Each RunFrame(): poll events (F11 toggles fullscreen, F3 the frame-time readout, the rest goes
+// to SdlInput), set the frame clock (seconds since start-up), FrameLoop::RunFrame(), build the
+// draw list and draw it, present (vsync). The backend takes the calling thread as the main
+// thread and puts the real interval-timer service in place.
+//
+// One backend at a time. This header has no SDL types, so the app can hold a backend without
+// seeing SDL.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/EngineMath.h"
+
+namespace Quorlin::Platform {
+
+class SettingsStore;
+
+class SdlBackend {
+public:
+    struct Options {
+        std::string title = "Quorlin";
+        // Initial window size in window units (half the canvas by default).
+        int width = 540;
+        int height = 960;
+        bool vsync = true;
+        // The software renderer (tests, machines without a GPU driver).
+        bool softwareRenderer = false;
+        // A hidden window (tests, screenshots).
+        bool hidden = false;
+        // Open an audio output; without it the audio clock is the real time since start-up.
+        bool audio = true;
+        // Where the lane keys and the audio-output offset are read; null: SettingsStore::Instance().
+        SettingsStore* settings = nullptr;
+    };
+
+    // Throws std::runtime_error when SDL, the window or the renderer cannot be made.
+    explicit SdlBackend(const Options& options);
+    SdlBackend();
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // One frame. False once the window was closed or RequestQuit() called (then nothing ran).
+    bool RunFrame();
+    // Frames until quit, or at most `maxFrames` (negative: no limit). Returns the frames run.
+    int64_t Run(int64_t maxFrames = -1);
+    void RequestQuit();
+    bool QuitRequested() const;
+
+    // Canvas positions of the four lane keys' fingers (the app knows the lane geometry).
+    void SetLaneKeyPositions(const std::array<Vec2, 4>& positions);
+
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+    void ToggleFrameTimeReadout();
+    bool FrameTimeReadoutShown() const;
+
+    int64_t FramesRun() const;
+    // Median and 99th percentile of the work of recent frames (events to draw, without the
+    // vsync wait), in milliseconds.
+    double MedianFrameWorkMs() const;
+    double P99FrameWorkMs() const;
+
+    // Writes what was last drawn to a PNG.
+    bool SaveScreenshot(const std::filesystem::path& file) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace Quorlin::Platform

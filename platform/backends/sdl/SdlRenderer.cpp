@@ -1,0 +1,262 @@
+#include "platform/backends/sdl/SdlRenderer.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+
+namespace Quorlin::Platform {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+SDL_Color ToSdl(Color c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+    _fonts.SetFiles(FontSet::DiscoverSystemFonts());
+    _fonts.SetAssetsRoot(Engine::Instance().AssetsRoot());
+    if (_fonts.Empty()) Log::Warning("SdlRenderer >> no font found; texts will not be drawn");
+    UpdateViewport();
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [k, t] : _sprites) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : _texts) SDL_DestroyTexture(t.texture);
+}
+
+void SdlRenderer::UpdateViewport() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) w = h = 0;
+    _outputWidth = w;
+    _outputHeight = h;
+    _viewport = CanvasViewport::Fit(static_cast<float>(w), static_cast<float>(h));
+}
+
+SDL_Vertex SdlRenderer::Vertex(Vec2 canvas, SDL_Color color, float u, float v) const {
+    const Vec2 w = _viewport.CanvasToWindow(canvas);
+    return SDL_Vertex{{w.x, w.y}, color, {u, v}};
+}
+
+void SdlRenderer::Draw(const std::vector<DrawCommand>& commands) {
+    ++_frame;
+    UpdateViewport();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    const SDL_Color bar = ToSdl(_barColor);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, bar.r, bar.g, bar.b, bar.a);
+    SDL_RenderClear(_renderer);
+
+    const Rect area = _viewport.WindowRect();
+    SDL_Rect clip{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+                  static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
+    const SDL_Color bg = ToSdl(_background);
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(_renderer, &clip);
+    SDL_RenderSetClipRect(_renderer, &clip);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+
+    for (const auto& cmd : commands) {
+        switch (cmd.kind) {
+        case DrawKind::Image: DrawImage(cmd); break;
+        case DrawKind::Text: DrawText(cmd); break;
+        case DrawKind::Polygon: DrawPolygon(cmd); break;
+        case DrawKind::SliderKnob: DrawKnob(cmd); break;
+        }
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    Prune();
+}
+
+SDL_Texture* SdlRenderer::SpriteTextureFor(const std::shared_ptr<const Sprite>& sprite) {
+    if (!sprite || sprite->Width() <= 0 || sprite->Height() <= 0) return nullptr;
+    auto it = _sprites.find(sprite.get());
+    // A sprite freed and another made at the same address must not reuse the old texture.
+    if (it != _sprites.end() && it->second.sprite.lock() == sprite) {
+        it->second.used = _frame;
+        return it->second.texture;
+    }
+    if (it != _sprites.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        _sprites.erase(it);
+    }
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, sprite->Width(),
+                                       sprite->Height());
+    if (!t) {
+        Log::Warning(std::string("SdlRenderer >> cannot make a texture for sprite ") + sprite->Name() + ": " +
+                     SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, sprite->Pixels().data(), sprite->Width() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    _sprites[sprite.get()] = {sprite, t, _frame};
+    return t;
+}
+
+void SdlRenderer::DrawImage(const DrawCommand& cmd) {
+    SDL_Texture* tex = SpriteTextureFor(cmd.sprite);
+    const SDL_Color col = ToSdl(cmd.color);
+    const Rect r = cmd.localRect;
+    auto vertexAt = [&](Vec2 local) {
+        const float u = r.width != 0.0f ? (local.x - r.x) / r.width : 0.0f;
+        const float v = r.height != 0.0f ? 1.0f - (local.y - r.y) / r.height : 0.0f;
+        return Vertex(cmd.matrix.Apply(local), col, u, v);
+    };
+    _vertices.clear();
+    _indices.clear();
+    if (!cmd.radialFill || cmd.fillAmount >= 1.0f) {
+        for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
+                       Vec2{r.x, r.y + r.height}})
+            _vertices.push_back(vertexAt(p));
+        _indices = {0, 1, 2, 0, 2, 3};
+    } else {
+        // Radial fill from twelve o'clock, clockwise unless told otherwise: a fan from the
+        // centre to the rectangle's edge. The corners the sweep passes are vertices of their own,
+        // so each triangle spans one straight stretch of the edge and the shape is exact.
+        const Vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        const float sweep = cmd.fillAmount * 2.0f * kPi;
+        std::vector<float> angles{0.0f};
+        // Angle (clockwise from up) of each corner.
+        const float a0 = std::atan2(hw, hh);
+        for (float a : {a0, kPi - a0, kPi + a0, 2.0f * kPi - a0}) {
+            if (a > 0.0f && a < sweep) angles.push_back(a);
+        }
+        angles.push_back(sweep);
+        const float side = cmd.fillClockwise ? 1.0f : -1.0f;
+        _vertices.push_back(vertexAt(c));
+        for (float a : angles) {
+            const float dx = std::sin(a) * side, dy = std::cos(a);
+            float t = 1e30f;
+            if (std::fabs(dx) > 1e-6f) t = std::min(t, hw / std::fabs(dx));
+            if (std::fabs(dy) > 1e-6f) t = std::min(t, hh / std::fabs(dy));
+            _vertices.push_back(vertexAt({c.x + dx * t, c.y + dy * t}));
+        }
+        for (int i = 1; i + 1 < static_cast<int>(_vertices.size()); ++i) _indices.insert(_indices.end(), {0, i, i + 1});
+    }
+    SDL_RenderGeometry(_renderer, tex, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+}
+
+const SdlRenderer::TextTexture* SdlRenderer::TextTextureFor(const std::string& text, const std::string& fontName,
+                                                            int pixelSize) {
+    std::string key = std::to_string(pixelSize) + '\x1f' + fontName + '\x1f' + text;
+    auto it = _texts.find(key);
+    if (it != _texts.end()) {
+        it->second.used = _frame;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextTexture entry;
+    entry.used = _frame;
+    if (TTF_Font* font = _fonts.FontFor(text, pixelSize, fontName)) {
+        // Wrapped with no width limit: breaks only at the string's own newlines.
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        if (s) {
+            entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
+            entry.width = s->w;
+            entry.height = s->h;
+            SDL_FreeSurface(s);
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    // Failures are cached too, so a string no font can draw costs one attempt, not one a frame.
+    auto& slot = _texts[std::move(key)] = entry;
+    return slot.texture ? &slot : nullptr;
+}
+
+void SdlRenderer::DrawText(const DrawCommand& cmd) {
+    if (_viewport.scale <= 0.0f) return;
+    // Render at the size the text has on the output, so it stays sharp at any window size.
+    const float nodeScale = Length({cmd.matrix.c, cmd.matrix.d});
+    const float pixels = static_cast<float>(cmd.fontSize) * nodeScale * _viewport.scale;
+    if (!(pixels >= 1.0f)) return;
+    const int pixelSize = std::min(512, static_cast<int>(std::lround(pixels)));
+    const TextTexture* t = TextTextureFor(cmd.text, cmd.font, pixelSize);
+    if (!t) return;
+    // Texture pixels -> node units.
+    const float toLocal = 1.0f / (nodeScale * _viewport.scale) * (pixels / static_cast<float>(pixelSize));
+    const float w = static_cast<float>(t->width) * toLocal, h = static_cast<float>(t->height) * toLocal;
+    const Rect r = cmd.localRect;
+    float x = r.x + (r.width - w) * 0.5f;
+    if (cmd.alignment == TextAlignment::Left) x = r.x;
+    if (cmd.alignment == TextAlignment::Right) x = r.x + r.width - w;
+    const float y = r.y + (r.height - h) * 0.5f;
+    const SDL_Color col = ToSdl(cmd.color);
+    const SDL_Vertex v[4] = {Vertex(cmd.matrix.Apply({x, y}), col, 0, 1), Vertex(cmd.matrix.Apply({x + w, y}), col, 1, 1),
+                             Vertex(cmd.matrix.Apply({x + w, y + h}), col, 1, 0), Vertex(cmd.matrix.Apply({x, y + h}), col, 0, 0)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, t->texture, v, 4, idx, 6);
+}
+
+void SdlRenderer::DrawPolygon(const DrawCommand& cmd) {
+    const SDL_Color col = ToSdl(cmd.color);
+    _vertices.clear();
+    for (Vec2 p : cmd.triangles) _vertices.push_back(Vertex(p, col, 0, 0));
+    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), nullptr, 0);
+}
+
+void SdlRenderer::DrawKnob(const DrawCommand& cmd) {
+    constexpr int kSegments = 32;
+    const SDL_Color col = ToSdl(cmd.color);
+    _vertices.clear();
+    _indices.clear();
+    _vertices.push_back(Vertex(cmd.knobCenter, col, 0, 0));
+    for (int i = 0; i <= kSegments; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / kSegments;
+        _vertices.push_back(Vertex({cmd.knobCenter.x + std::cos(a) * cmd.knobRadius,
+                                    cmd.knobCenter.y + std::sin(a) * cmd.knobRadius},
+                                   col, 0, 0));
+    }
+    for (int i = 1; i <= kSegments; ++i) _indices.insert(_indices.end(), {0, i, i + 1});
+    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+}
+
+void SdlRenderer::DrawOverlayText(const std::string& text, int x, int y, Color color) {
+    const TextTexture* t = TextTextureFor(text, {}, 18);
+    if (!t) return;
+    SDL_SetTextureColorMod(t->texture, ToSdl(color).r, ToSdl(color).g, ToSdl(color).b);
+    SDL_Rect dst{x, y, t->width, t->height};
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 160);
+    SDL_Rect back{x - 4, y - 2, t->width + 8, t->height + 4};
+    SDL_RenderFillRect(_renderer, &back);
+    SDL_RenderCopy(_renderer, t->texture, nullptr, &dst);
+    SDL_SetTextureColorMod(t->texture, 255, 255, 255);
+}
+
+void SdlRenderer::Prune() {
+    for (auto it = _sprites.begin(); it != _sprites.end();) {
+        if (it->second.sprite.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _sprites.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (_frame - it->second.used > kTextIdleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (_texts.size() > kMaxTextTextures) {
+        auto oldest = std::min_element(_texts.begin(), _texts.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        _texts.erase(oldest);
+    }
+}
+
+} // namespace Quorlin::Platform

@@ -1,0 +1,26 @@
+#pragma once
+// Moves every visible cell view to where its cell is at the current playing time; called once
+// per frame after spawning and before the miss refresh of untouched holds.
+#include <memory>
+#include <type_traits>
+
+#include "playroom/view/ICellPlacementTarget.h"
+
+namespace Korvo::Game {
+
+class CellPositionController {
+public:
+    // `views`: the play room's visible views in list order, as raw or smart pointers to
+    // ICellPlacementTarget implementations (null entries are skipped). Before the music has
+    // started (negative time) every view stays where it is.
+    template <class Range> static void UpdateStage(const Range& views, float currentTime) {
+        if (currentTime < 0.0f) return;
+        for (const auto& view : views) {
+            if (view) UpdateCell(*view);
+        }
+    }
+
+    static void UpdateCell(ICellPlacementTarget& cellView);
+};
+
+} // namespace Korvo::Game

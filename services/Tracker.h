@@ -1,0 +1,80 @@
+#pragma once
+// The single entry point for analytics. One call fans an event out to the game's own event log,
+// to a second analytics service that counts (event, label) pairs and, for a handful of named
+// conversions, to the attribution service.
+//
+// The sinks are installed by whoever owns them (the event log, the SDK layer); until one is
+// installed its events go to the debug log, so nothing a caller does depends on a sink existing.
+// Main thread only.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Korvo::Game {
+
+// One record of the game's own event log.
+struct LogEvent {
+    std::string logID;
+    int64_t ts = 0;
+    bool isActive = true;
+    std::string event;
+    std::string label;
+    std::optional<std::string> openURL;
+    std::optional<std::string> refer;
+    std::optional<nlohmann::ordered_json> extra; // an object, in the caller's key order
+    int32_t retryCount = 0;
+    std::string sessionId;
+};
+
+class Tracker {
+public:
+    struct AFEvent {
+        static constexpr const char* finishTutorial = "finish_tutorial";
+        static constexpr const char* game15Second = "game_15_second";
+        static constexpr const char* gameFinishOneRound = "game_finish_1_round";
+        static constexpr const char* manualADImpression = "manual_ad_impression";
+        static constexpr const char* passiveADImpression = "passive_ad_impression";
+        static constexpr const char* openNotificationPermission = "open_notification_permission";
+        static constexpr const char* dayOneRetention = "day_one_retention";
+        static constexpr const char* gameBegin = "game_begin_1_round_repeat";
+        static constexpr const char* purchase = "af_purchase";
+    };
+
+    using Extra = nlohmann::ordered_json;
+    using AFValues = std::map<std::string, std::string>;
+
+    // Own log and second analytics service. Dropped when category, event name or label is empty.
+    static void Send(const std::string& category, const std::string& eventName, const std::string& label,
+                     const std::optional<nlohmann::json>& value = std::nullopt,
+                     const std::optional<std::string>& refer = std::nullopt,
+                     const std::optional<Extra>& extra = std::nullopt);
+    // Own event log only; the name is used unchanged.
+    static void ServerLog(const std::string& eventName, const std::string& label,
+                          const std::optional<nlohmann::json>& value = std::nullopt,
+                          const std::optional<std::string>& refer = std::nullopt,
+                          const std::optional<Extra>& extra = std::nullopt);
+    // Own event log only, for a record the caller filled itself (ids and retry count are reset).
+    static void ServerLog(LogEvent logEvent);
+    static void SendUmeng(const std::string& eventName, const std::string& label);
+    static void SendAF(const std::string& eventName, const AFValues& values = {});
+    // SendAF at most once per installation (stored flag "af_" + event name).
+    static void SendAFOnce(const std::string& eventName, const AFValues& values = {});
+
+    // A new random id: 32 lower-case hex digits without hyphens.
+    static std::string UUID();
+
+    // Sinks. Each defaults to a debug-log line.
+    using EventLogSink = std::function<void(const LogEvent&)>;
+    using CounterSink = std::function<void(const std::string& event, const std::string& label)>;
+    using AttributionSink = std::function<void(const std::string& event, const AFValues& values)>;
+    static void SetEventLogSink(EventLogSink sink);
+    static void SetCounterSink(CounterSink sink);
+    static void SetAttributionSink(AttributionSink sink);
+    // Back to the debug-log sinks (tests).
+    static void ResetSinks();
+};
+
+} // namespace Korvo::Game

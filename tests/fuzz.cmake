@@ -1,0 +1,15 @@
+# libFuzzer target for the beatmap reader and the timeline built from it. Clang only; a normal
+# build never sees it. scripts/fuzz configures build-fuzz with QUORLIN_FUZZ=ON and runs it.
+if(QUORLIN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUORLIN_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  set(QUORLIN_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # The code under test gets coverage and sanitizers too, not only the harness.
+  target_compile_options(playroom_rules PRIVATE ${QUORLIN_FUZZ_FLAGS})
+  target_compile_options(platform_core PRIVATE ${QUORLIN_FUZZ_FLAGS})
+  add_executable(beatmap_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/BeatmapFuzz.cpp)
+  target_compile_options(beatmap_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(beatmap_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(beatmap_fuzz PRIVATE playroom_rules)
+endif()

@@ -1,0 +1,92 @@
+#include "platform/backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Graphic.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/TouchInput.h"
+
+using namespace Quorlin::Platform;
+
+namespace {
+
+// A real backend on SDL's dummy video driver: a window without a display, drawn by the
+// software renderer, frames stepped by hand.
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        Engine::Instance().Reset();
+        const auto dir = std::filesystem::path(::testing::TempDir()) / "quorlin-sdl-backend";
+        std::filesystem::remove_all(dir);
+        settings.Open(dir);
+        SdlBackend::Options o;
+        o.hidden = true;
+        o.softwareRenderer = true;
+        o.vsync = false;
+        o.audio = false;
+        o.settings = &settings;
+        backend = std::make_unique<SdlBackend>(o);
+        backend->SetLaneKeyPositions({Vec2{135, 300}, Vec2{405, 300}, Vec2{675, 300}, Vec2{945, 300}});
+    }
+    void TearDown() override {
+        backend.reset();
+        Engine::Instance().Reset();
+    }
+    SettingsStore settings;
+    std::unique_ptr<SdlBackend> backend;
+};
+
+TEST_F(SdlBackendTest, FramesAdvanceTheClocksAndTheEngineSeesTheCanvas) {
+    Node::Create("Box")->AddComponent<Image>();
+    ASSERT_TRUE(backend->RunFrame());
+    EXPECT_EQ(Time::FrameCount(), 0);
+    EXPECT_EQ(Time::DeltaTime(), 0.0f);
+    ASSERT_TRUE(backend->RunFrame());
+    EXPECT_EQ(Time::FrameCount(), 1);
+    EXPECT_GE(Time::FrameTime(), 0.0f);
+    EXPECT_EQ(TouchInput::Instance().ScreenSize(), (Vec2{1080, 1920}));
+    EXPECT_TRUE(TouchInput::Instance().CutOuts().empty());
+    EXPECT_EQ(backend->FramesRun(), 2);
+}
+
+TEST_F(SdlBackendTest, AKeyPressReachesFingerHandlersInTheFrameItArrives) {
+    backend->RunFrame();
+    int64_t downFrame = -1;
+    Vec2 where;
+    TouchInput::Instance().AddFingerDownHandler([&](const Finger& f) {
+        downFrame = Time::FrameCount();
+        where = f.screenPosition;
+    });
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_j;
+    SDL_PushEvent(&e);
+    backend->RunFrame();
+    EXPECT_EQ(downFrame, 1);
+    EXPECT_EQ(where, (Vec2{675, 300}));
+}
+
+TEST_F(SdlBackendTest, FunctionKeysToggleTheReadoutAndQuitEndsTheLoop) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F3;
+    SDL_PushEvent(&e);
+    backend->RunFrame();
+    EXPECT_TRUE(backend->FrameTimeReadoutShown());
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_EQ(backend->Run(100), 0);
+    EXPECT_TRUE(backend->QuitRequested());
+}
+
+} // namespace

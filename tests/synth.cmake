@@ -1,0 +1,2 @@
+# The song synthesiser and chart generator of the content tool.
+quorlin_test(test_synth DIR synth DEPS synth)
