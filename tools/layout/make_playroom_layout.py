@@ -292,7 +292,8 @@ def scene():
         health(), score()])
     stage = node("Stage", size=[1080, 1920], children=[basic, progress_track(), result_nodes()])
     number, digits, revive_digits = countdown_nodes()
-    root = node("PlayRoom", anchors=FULL, size=[0, 0], children=[
+    # The finger tracker sits beside the controller on the root, which it reports to.
+    root = node("PlayRoom", anchors=FULL, size=[0, 0], components=[{"type": "PlayRoomLeanTouches"}], children=[
         node("BGMPlayer"),
         node("Background", anchors=FULL, size=[0, 0], components=[image(sp("stage_background"))]),
         stage,

@@ -16,6 +16,8 @@
 #include "playroom/rules/GameDetailConstant.h"
 #include "playroom/view/CountdownAperture.h"
 #include "playroom/view/PlayRoomHealth.h"
+#include "playroom/view/PlayRoomLeanTouches.h"
+#include "playroom/view/PlayRoomTouchComponents.h"
 #include "playroom/view/PlayRoomResultNodes.h"
 #include "playroom/view/PlayRoomReviveAlertContainer.h"
 #include "playroom/view/PlayRoomTime.h"
@@ -30,6 +32,7 @@ class PlayRoomSceneTest : public HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
+        RegisterPlayRoomTouchComponents();
         ASSERT_TRUE(SceneManager::Instance().LoadScene("PlayRoom"));
         Frame(); // the switch happens at the end of the frame
         Frame(); // components start
@@ -73,6 +76,7 @@ TEST_F(PlayRoomSceneTest, EveryNamedNodeIsAtItsPath) {
         EXPECT_NE(At(p)->GetComponent<Button>(), nullptr) << p;
     }
     EXPECT_NE(At("Stage/BasicBgUI/Score/ScoreNumLabel")->GetComponent<Text>(), nullptr);
+    EXPECT_NE(root->GetComponent<PlayRoomLeanTouches>(), nullptr);
     EXPECT_NE(At("ReviveCountdownContainer/Countdown/CountdownNum")->GetComponent<Image>(), nullptr);
     EXPECT_NE(At("ContinueCountDownNumber/SpriteImage")->GetComponent<Image>(), nullptr);
 }
