@@ -97,8 +97,13 @@ std::string RequiredString(const Json& body, const char* key) {
 int32_t IntMember(const Json& body, const char* key, int32_t fallback = 0) {
     const Json* v = Member(body, key);
     if (v == nullptr) return fallback;
-    if (v->is_number_integer()) {
-        const auto n = v->is_number_unsigned() ? std::numeric_limits<int64_t>::max() : v->get<int64_t>();
+    // Non-negative numbers parse as unsigned; compare each kind in its own type.
+    if (v->is_number_unsigned()) {
+        if (v->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+            return static_cast<int32_t>(v->get<uint64_t>());
+        }
+    } else if (v->is_number_integer()) {
+        const auto n = v->get<int64_t>();
         if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()) {
             return static_cast<int32_t>(n);
         }
@@ -167,7 +172,8 @@ struct GameServer::Impl {
 
     static void Answer(httplib::Response& res, int httpStatus, const Json& envelope) {
         res.status = httpStatus;
-        res.set_content(envelope.dump(), "application/json");
+        // Messages can quote request bytes that are not UTF-8; replace them rather than fail.
+        res.set_content(envelope.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
     }
 
     static void Fail(httplib::Response& res, ApiStatus status, const std::string& message) {
