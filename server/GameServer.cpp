@@ -162,6 +162,13 @@ struct GameServer::Impl {
         std::string udid; // "unique_device_id", empty before the device has one
     };
     using ApiHandler = std::function<Json(const ApiRequest&)>;
+    // A handler that answers its data already serialised (the catalogue list).
+    using ApiTextHandler = std::function<std::string(const ApiRequest&)>;
+
+    // The catalogue's songs serialised once at start; a list request re-serialises only the
+    // songs the asking device has unlocked or played.
+    std::vector<std::string> songText;
+    std::string filtersText;
 
     int64_t Now() const {
         if (config.clockMs) return config.clockMs();
@@ -190,7 +197,13 @@ struct GameServer::Impl {
 
     // Every API route: decode the query, check the signature, run the handler, wrap the result.
     // Nothing a request carries can escape as an exception.
+    static std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
     httplib::Server::Handler Api(ApiHandler handler) {
+        return ApiText([handler = std::move(handler)](const ApiRequest& api) { return Dump(handler(api)); });
+    }
+
+    httplib::Server::Handler ApiText(ApiTextHandler handler) {
         return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
             try {
                 auto query = QueryString::Parse(req.target);
@@ -198,7 +211,10 @@ struct GameServer::Impl {
                 if (!SignatureValid(*query)) throw ApiFailure(ApiStatus::BadSignature, "bad signature");
                 ApiRequest api{req, std::move(*query), {}};
                 api.udid = QueryString::Get(api.query, "unique_device_id");
-                Answer(res, 200, ApiEnvelope::Success(handler(api)));
+                // The success envelope around already serialised data, keys in the order the
+                // JSON writer would put them.
+                res.status = 200;
+                res.set_content(R"({"data":)" + handler(api) + R"(,"err_msg":"","status":1})", "application/json");
             } catch (const ApiFailure& e) {
                 Fail(res, e.Status(), e.what());
             } catch (const Json::exception& e) {
@@ -259,18 +275,30 @@ struct GameServer::Impl {
         return song;
     }
 
-    Json StageList(const ApiRequest& api) {
+    std::string StageList(const ApiRequest& api) {
         std::set<std::string> unlocked;
         std::map<std::string, int32_t> best;
         if (!api.udid.empty()) {
             unlocked = db->UnlockedSongs(api.udid);
             best = db->BestProgress(api.udid);
         }
-        Json items = Json::array();
-        for (const AudioModel& song : store.Items()) items.push_back(Personalize(song, unlocked, best));
-        Json filters = Json::array();
-        for (const auto& filter : store.Filters()) filters.push_back(filter);
-        return {{"items", std::move(items)}, {"filters", std::move(filters)}};
+        std::string items = "[";
+        const auto& songs = store.Items();
+        for (std::size_t i = 0; i < songs.size(); ++i) {
+            if (i > 0) items += ",";
+            items += HasDeviceState(songs[i], unlocked, best) ? Dump(Personalize(songs[i], unlocked, best)) : songText[i];
+        }
+        items += "]";
+        return R"({"filters":)" + filtersText + R"(,"items":)" + items + "}";
+    }
+
+    static bool HasDeviceState(const AudioModel& song, const std::set<std::string>& unlocked,
+                               const std::map<std::string, int32_t>& best) {
+        if (song.restriction && song.aid && unlocked.count(*song.aid) > 0) return true;
+        for (const auto* stage : {&song.easy, &song.normal, &song.hard}) {
+            if (*stage && (*stage)->stage && (*stage)->stage->sid && best.count(*(*stage)->stage->sid) > 0) return true;
+        }
+        return false;
     }
 
     Json StageInfo(const ApiRequest& api) {
@@ -482,7 +510,7 @@ struct GameServer::Impl {
     }
 
     void Routes() {
-        http.Get("/quorlin/stage/list", Api([this](const ApiRequest& r) { return StageList(r); }));
+        http.Get("/quorlin/stage/list", ApiText([this](const ApiRequest& r) { return StageList(r); }));
         http.Get("/quorlin/stage/info", Api([this](const ApiRequest& r) { return StageInfo(r); }));
         http.Post("/quorlin/stage/unlocking", Api([this](const ApiRequest& r) { return Unlocking(r); }));
         http.Post("/quorlin/result/report", Api([this](const ApiRequest& r) { return ResultReport(r); }));
@@ -517,6 +545,9 @@ struct GameServer::Impl {
         http.set_payload_max_length(config.maxBodyBytes);
         // Idle keep-alive connections hold a worker; a short time-out keeps Stop() prompt.
         http.set_keep_alive_timeout(2);
+        // Answers go out as a header write and a body write; without this, Nagle's algorithm
+        // meeting the client's delayed ACK adds tens of milliseconds to small answers.
+        http.set_tcp_nodelay(true);
     }
 };
 
@@ -547,6 +578,10 @@ void GameServer::Start(GameServerConfig config) {
         throw GameServerError("cannot listen on " + s.config.host + ":" + std::to_string(s.config.port));
     }
     s.store.PublishUnder(s.config.publicUrl.empty() ? BaseUrl() : s.config.publicUrl);
+    for (const AudioModel& song : s.store.Items()) s.songText.push_back(Impl::Dump(Json(song)));
+    Json filters = Json::array();
+    for (const auto& filter : s.store.Filters()) filters.push_back(filter);
+    s.filtersText = Impl::Dump(filters);
     s.thread = std::thread([&s] {
         s.http.listen_after_bind();
         s.listenEnded = true;
