@@ -24,8 +24,8 @@ using Korvo::Netwrok::RequestSignature;
 constexpr int64_t kTs = 1700000000000;
 
 std::string SignedTarget(const std::string& path, const std::string& udid) {
-    const std::string jms =
-        RequestSignature::Sign(99, udid, RequestSignature::Utf16Length(udid), kTs, RequestSignature::kDefaultSignatureConstant);
+    const std::string jms = RequestSignature::Sign(99, udid, RequestSignature::Utf16Length(udid), kTs,
+                                                   RequestSignature::kDefaultSignatureConstant);
     return path + "?appname=Quorlin2&ts=" + std::to_string(kTs) + "&unique_device_id=" + udid + "&jms=" + jms;
 }
 
@@ -40,22 +40,24 @@ struct BenchServer {
         Json items = Json::array();
         for (int i = 0; i < 200; ++i) {
             const std::string aid = "a" + std::to_string(i);
-            Json song = {{"aid", aid}, {"genre", i % 5}, {"restriction", {{"unlock_type", i % 2}, {"unlock_status", false}}}};
+            Json song = {
+                {"aid", aid}, {"genre", i % 5}, {"restriction", {{"unlock_type", i % 2}, {"unlock_status", false}}}};
             const char* names[] = {"easy", "normal", "hard"};
             for (int d = 0; d < 3; ++d) {
                 const std::string sid = aid + "-" + std::to_string(d);
-                song[names[d]] = {{"stage",
-                                   {{"sid", sid},
-                                    {"aid", aid},
-                                    {"title", "Song " + aid},
-                                    {"artist", "Artist"},
-                                    {"difficulty", d + 1},
-                                    {"hp", 100},
-                                    {"duration", 180000.0},
-                                    {"beatmap", {{"url", "files/" + sid + ".bpm"}, {"size", 4096}, {"md5", std::string(32, 'a')}}},
-                                    {"beatmap_data",
-                                     {{"url", "files/" + sid + ".bpmd"}, {"size", 3000000}, {"md5", std::string(32, 'b')}}},
-                                    {"cover", {{"urls", {"files/covers/" + aid + ".png"}}}}}}};
+                song[names[d]] = {
+                    {"stage",
+                     {{"sid", sid},
+                      {"aid", aid},
+                      {"title", "Song " + aid},
+                      {"artist", "Artist"},
+                      {"difficulty", d + 1},
+                      {"hp", 100},
+                      {"duration", 180000.0},
+                      {"beatmap", {{"url", "files/" + sid + ".bpm"}, {"size", 4096}, {"md5", std::string(32, 'a')}}},
+                      {"beatmap_data",
+                       {{"url", "files/" + sid + ".bpmd"}, {"size", 3000000}, {"md5", std::string(32, 'b')}}},
+                      {"cover", {{"urls", {"files/covers/" + aid + ".png"}}}}}}};
             }
             items.push_back(song);
         }

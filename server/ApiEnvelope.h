@@ -12,13 +12,13 @@ namespace Quorlin::Server {
 
 enum class ApiStatus : int {
     Success = 1,
-    Malformed = -1,        // 400: unreadable query, body or JSON, a missing or wrong-typed member
-    BadSignature = -2,     // 403: "jms" missing or wrong
-    NotFound = -3,         // 404: unknown path, song, stage or file
-    TooLarge = -4,         // 413: body, or its decompressed form, over the cap
-    LengthRequired = -5,   // 411: a body without Content-Length (chunked or read to EOF)
-    Unsupported = -6,      // 415: a Content-Encoding other than gzip
-    ServerError = -7,      // 500: storage failure
+    Malformed = -1,      // 400: unreadable query, body or JSON, a missing or wrong-typed member
+    BadSignature = -2,   // 403: "jms" missing or wrong
+    NotFound = -3,       // 404: unknown path, song, stage or file
+    TooLarge = -4,       // 413: body, or its decompressed form, over the cap
+    LengthRequired = -5, // 411: a body without Content-Length (chunked or read to EOF)
+    Unsupported = -6,    // 415: a Content-Encoding other than gzip
+    ServerError = -7,    // 500: storage failure
 };
 
 class ApiEnvelope {
@@ -31,26 +31,41 @@ public:
     }
     static int HttpStatusFor(ApiStatus status) {
         switch (status) {
-        case ApiStatus::Success: return 200;
-        case ApiStatus::Malformed: return 400;
-        case ApiStatus::BadSignature: return 403;
-        case ApiStatus::NotFound: return 404;
-        case ApiStatus::TooLarge: return 413;
-        case ApiStatus::LengthRequired: return 411;
-        case ApiStatus::Unsupported: return 415;
-        case ApiStatus::ServerError: return 500;
+        case ApiStatus::Success:
+            return 200;
+        case ApiStatus::Malformed:
+            return 400;
+        case ApiStatus::BadSignature:
+            return 403;
+        case ApiStatus::NotFound:
+            return 404;
+        case ApiStatus::TooLarge:
+            return 413;
+        case ApiStatus::LengthRequired:
+            return 411;
+        case ApiStatus::Unsupported:
+            return 415;
+        case ApiStatus::ServerError:
+            return 500;
         }
         return 500;
     }
     static ApiStatus StatusForHttp(int httpStatus) {
         switch (httpStatus) {
-        case 400: return ApiStatus::Malformed;
-        case 403: return ApiStatus::BadSignature;
-        case 404: return ApiStatus::NotFound;
-        case 411: return ApiStatus::LengthRequired;
-        case 413: return ApiStatus::TooLarge;
-        case 415: return ApiStatus::Unsupported;
-        default: return httpStatus < 500 ? ApiStatus::Malformed : ApiStatus::ServerError;
+        case 400:
+            return ApiStatus::Malformed;
+        case 403:
+            return ApiStatus::BadSignature;
+        case 404:
+            return ApiStatus::NotFound;
+        case 411:
+            return ApiStatus::LengthRequired;
+        case 413:
+            return ApiStatus::TooLarge;
+        case 415:
+            return ApiStatus::Unsupported;
+        default:
+            return httpStatus < 500 ? ApiStatus::Malformed : ApiStatus::ServerError;
         }
     }
 };

@@ -51,7 +51,8 @@ bool HasScheme(std::string_view url) {
 void Absolutize(std::optional<std::string>& url, std::string_view base) {
     if (!url || url->empty() || HasScheme(*url)) return;
     std::string_view relative = *url;
-    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    while (!relative.empty() && relative.front() == '/')
+        relative.remove_prefix(1);
     url = std::string(base) + "/" + std::string(relative);
 }
 
@@ -71,7 +72,8 @@ void AbsolutizeStage(std::optional<Korvo::Game::StageModel>& stage, std::string_
 
 std::string ContentTypeFor(const fs::path& path) {
     std::string ext = path.extension().string();
-    for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (auto& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (ext == ".png") return "image/png";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
     if (ext == ".webp") return "image/webp";

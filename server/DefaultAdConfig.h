@@ -11,7 +11,7 @@
 namespace Quorlin::Server {
 
 struct AdUnitSettings {
-    std::string salt = "qrln7Ad5s";                  // 9 characters
+    std::string salt = "qrln7Ad5s";                    // 9 characters
     std::string manualRewardedId = "3f9a1c7e52b84d06"; // 16 lower-case hex digits each
     std::string passiveInterstitialId = "8c2e4b91d7a3f650";
     std::string fastRewardedId = "b47d09e6a1c3852f";

@@ -69,7 +69,8 @@ std::string NewId() {
     Platform::Bytes bytes(16);
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         const uint32_t word = device();
-        for (std::size_t k = 0; k < 4; ++k) bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
+        for (std::size_t k = 0; k < 4; ++k)
+            bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
     }
     return Platform::ToHex(bytes);
 }
@@ -134,8 +135,10 @@ bool ETagMatches(const std::string& header, const std::string& etag) {
         const std::size_t comma = list.find(',');
         std::string_view one = list.substr(0, comma);
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-        while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
-        while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
+        while (!one.empty() && (one.front() == ' ' || one.front() == '\t'))
+            one.remove_prefix(1);
+        while (!one.empty() && (one.back() == ' ' || one.back() == '\t'))
+            one.remove_suffix(1);
         if (one == "*") return true;
         if (one.substr(0, 2) == "W/") one.remove_prefix(2);
         if (one == bare) return true;
@@ -286,7 +289,8 @@ struct GameServer::Impl {
         const auto& songs = store.Items();
         for (std::size_t i = 0; i < songs.size(); ++i) {
             if (i > 0) items += ",";
-            items += HasDeviceState(songs[i], unlocked, best) ? Dump(Personalize(songs[i], unlocked, best)) : songText[i];
+            items +=
+                HasDeviceState(songs[i], unlocked, best) ? Dump(Personalize(songs[i], unlocked, best)) : songText[i];
         }
         items += "]";
         return R"({"filters":)" + filtersText + R"(,"items":)" + items + "}";
@@ -450,18 +454,17 @@ struct GameServer::Impl {
         auto in = std::make_shared<std::ifstream>(file->path, std::ios::binary);
         if (!*in) return Fail(res, ApiStatus::NotFound, "no such file");
         res.status = 200;
-        res.set_content_provider(
-            static_cast<std::size_t>(file->size), file->contentType,
-            [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                char buffer[64 * 1024];
-                in->clear();
-                in->seekg(static_cast<std::streamoff>(offset));
-                const std::size_t want = std::min(length, sizeof buffer);
-                in->read(buffer, static_cast<std::streamsize>(want));
-                const auto got = static_cast<std::size_t>(in->gcount());
-                if (got == 0) return false; // the file shrank under us: end the answer
-                return sink.write(buffer, got);
-            });
+        res.set_content_provider(static_cast<std::size_t>(file->size), file->contentType,
+                                 [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     char buffer[64 * 1024];
+                                     in->clear();
+                                     in->seekg(static_cast<std::streamoff>(offset));
+                                     const std::size_t want = std::min(length, sizeof buffer);
+                                     in->read(buffer, static_cast<std::streamsize>(want));
+                                     const auto got = static_cast<std::size_t>(in->gcount());
+                                     if (got == 0) return false; // the file shrank under us: end the answer
+                                     return sink.write(buffer, got);
+                                 });
     }
 
     // Runs before the body is read.
@@ -475,7 +478,8 @@ struct GameServer::Impl {
         mutableReq.headers.erase(kBodyEncodingHeader);
         if (req.has_header("Content-Encoding")) {
             std::string encoding = req.get_header_value("Content-Encoding");
-            for (auto& c : encoding) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            for (auto& c : encoding)
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             mutableReq.headers.erase("Content-Encoding");
             mutableReq.headers.emplace(kBodyEncodingHeader, encoding);
         }
@@ -501,7 +505,8 @@ struct GameServer::Impl {
         // The query is left out: it carries the device's ids and its signature.
         const std::string line = req.remote_addr + " " + Printable(req.method) + " " +
                                  Printable(QueryString::PathOf(req.target)) + " " + std::to_string(res.status) + " " +
-                                 std::to_string(res.body.size()) + "B" + timing;
+                                 std::to_string(res.body.empty() ? res.content_length_ : res.body.size()) + "B" +
+                                 timing;
         if (config.requestLog) {
             config.requestLog(line);
         } else {
@@ -533,8 +538,8 @@ struct GameServer::Impl {
             [this](const httplib::Request& req, httplib::Response& res) { return PreRoute(req, res); });
         // Answers the library makes itself (unknown path, body over the cap, bad request line)
         // get the envelope too, so every answer parses the same way.
-        http.set_error_handler(httplib::Server::HandlerWithResponse(
-            [](const httplib::Request&, httplib::Response& res) {
+        http.set_error_handler(
+            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty() || res.status == 304) return httplib::Server::HandlerResponse::Unhandled;
                 const ApiStatus status = ApiEnvelope::StatusForHttp(res.status);
                 res.set_content(ApiEnvelope::Failure(status, "HTTP " + std::to_string(res.status)).dump(),
@@ -578,9 +583,11 @@ void GameServer::Start(GameServerConfig config) {
         throw GameServerError("cannot listen on " + s.config.host + ":" + std::to_string(s.config.port));
     }
     s.store.PublishUnder(s.config.publicUrl.empty() ? BaseUrl() : s.config.publicUrl);
-    for (const AudioModel& song : s.store.Items()) s.songText.push_back(Impl::Dump(Json(song)));
+    for (const AudioModel& song : s.store.Items())
+        s.songText.push_back(Impl::Dump(Json(song)));
     Json filters = Json::array();
-    for (const auto& filter : s.store.Filters()) filters.push_back(filter);
+    for (const auto& filter : s.store.Filters())
+        filters.push_back(filter);
     s.filtersText = Impl::Dump(filters);
     s.thread = std::thread([&s] {
         s.http.listen_after_bind();
@@ -588,7 +595,8 @@ void GameServer::Start(GameServerConfig config) {
     });
     // The socket already queues connections; waiting for the accept loop makes an immediate
     // Stop() reliable (stopping before the loop runs would be lost).
-    while (!s.http.is_running() && !s.listenEnded) std::this_thread::yield();
+    while (!s.http.is_running() && !s.listenEnded)
+        std::this_thread::yield();
 }
 
 void GameServer::Stop() {

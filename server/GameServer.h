@@ -24,14 +24,14 @@ class ServerDatabase;
 
 struct GameServerConfig {
     std::string host = "127.0.0.1";
-    int port = 0;                        // 0: a free port, see GameServer::Port()
-    std::filesystem::path contentDir;    // empty: no songs, built-in configurations, no files
-    std::string databasePath;            // empty: a private in-memory database
+    int port = 0;                     // 0: a free port, see GameServer::Port()
+    std::filesystem::path contentDir; // empty: no songs, built-in configurations, no files
+    std::string databasePath;         // empty: a private in-memory database
     int64_t signatureConstant = Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant;
-    std::string publicUrl;               // base of relative catalogue URLs; empty: http://host:port
-    std::size_t maxBodyBytes = 1u << 20; // any request body as sent
+    std::string publicUrl;                   // base of relative catalogue URLs; empty: http://host:port
+    std::size_t maxBodyBytes = 1u << 20;     // any request body as sent
     std::size_t maxInflatedBytes = 8u << 20; // a gzip body once decompressed
-    AdUnitSettings adUnits;              // the built-in ad configuration's units
+    AdUnitSettings adUnits;                  // the built-in ad configuration's units
     // One line per request; empty: the debug log.
     std::function<void(const std::string&)> requestLog;
     // Unix time in ms; empty: the system clock. Tests fix it.

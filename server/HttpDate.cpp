@@ -38,7 +38,8 @@ std::optional<std::time_t> HttpDate::Parse(std::string_view text) {
         return std::nullopt;
     }
     bool dayKnown = false;
-    for (const char* day : kDays) dayKnown = dayKnown || text.substr(0, 3) == day;
+    for (const char* day : kDays)
+        dayKnown = dayKnown || text.substr(0, 3) == day;
     int month = -1;
     for (int m = 0; m < 12; ++m) {
         if (text.substr(8, 3) == kMonths[static_cast<std::size_t>(m)]) month = m;

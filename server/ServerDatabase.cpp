@@ -173,8 +173,8 @@ CREATE INDEX IF NOT EXISTS events_by_device ON events (udid, id);
 
 ServerDatabase::ServerDatabase(const std::string& path) {
     const std::string name = path.empty() ? ":memory:" : path;
-    const int rc = sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -247,7 +247,8 @@ std::set<std::string> ServerDatabase::UnlockedSongs(std::string_view udid) {
     Statement st(_db, "SELECT aid FROM unlocks WHERE udid = ?");
     st.Bind(udid);
     std::set<std::string> aids;
-    while (st.Step()) aids.insert(st.Text(0));
+    while (st.Step())
+        aids.insert(st.Text(0));
     return aids;
 }
 
@@ -276,7 +277,8 @@ std::map<std::string, int32_t> ServerDatabase::BestProgress(std::string_view udi
     Statement st(_db, "SELECT sid, MAX(progress) FROM results WHERE udid = ? GROUP BY sid");
     st.Bind(udid);
     std::map<std::string, int32_t> best;
-    while (st.Step()) best[st.Text(0)] = static_cast<int32_t>(st.Int(1));
+    while (st.Step())
+        best[st.Text(0)] = static_cast<int32_t>(st.Int(1));
     return best;
 }
 

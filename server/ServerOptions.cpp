@@ -100,7 +100,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             signKey = *value;
         } else if (name == "--public-url") {
             std::string url = *value;
-            while (!url.empty() && url.back() == '/') url.pop_back();
+            while (!url.empty() && url.back() == '/')
+                url.pop_back();
             o.config.publicUrl = url;
         } else if (name == "--ad-salt") {
             adSalt = *value;

@@ -34,7 +34,8 @@ TEST_F(ServerFixture, PublicUrlReplacesTheBoundAddressInCatalogueUrls) {
 
 TEST_F(ServerFixture, UnlockShowsInTheListOfThatDeviceOnly) {
     StartServer();
-    const Json unlocked = Data(PostJson(Signed("/quorlin/stage/unlocking", "dev-A"), {{"reason", "ad"}, {"aid", "a1"}}));
+    const Json unlocked =
+        Data(PostJson(Signed("/quorlin/stage/unlocking", "dev-A"), {{"reason", "ad"}, {"aid", "a1"}}));
     EXPECT_EQ(unlocked, Json({{"aid", "a1"}, {"unlock_status", true}}));
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
@@ -46,8 +47,9 @@ TEST_F(ServerFixture, UnlockShowsInTheListOfThatDeviceOnly) {
     // A free song gets no restriction from an unlock.
     EXPECT_FALSE(Song(mine, "a2")->contains("restriction"));
     // Stage info personalises the same way.
-    EXPECT_EQ(Data(Get(Signed("/quorlin/stage/info", "dev-A", {{"aid", "a1"}})))["item"]["restriction"]["unlock_status"],
-              true);
+    EXPECT_EQ(
+        Data(Get(Signed("/quorlin/stage/info", "dev-A", {{"aid", "a1"}})))["item"]["restriction"]["unlock_status"],
+        true);
 }
 
 TEST_F(ServerFixture, UnlockNeedsAKnownSongAndADevice) {
@@ -58,9 +60,18 @@ TEST_F(ServerFixture, UnlockNeedsAKnownSongAndADevice) {
 }
 
 Json Report(const std::string& sid, int progress, const std::string& clientId) {
-    return {{"client_id", clientId}, {"sid", sid},     {"aid", "a1"},       {"progress", progress},
-            {"score", 120},          {"perfect", 30},  {"great", 5},        {"good", 2},
-            {"miss", 1},             {"has_full_combo", false}, {"blood", 60}, {"full_score", 300},
+    return {{"client_id", clientId},
+            {"sid", sid},
+            {"aid", "a1"},
+            {"progress", progress},
+            {"score", 120},
+            {"perfect", 30},
+            {"great", 5},
+            {"good", 2},
+            {"miss", 1},
+            {"has_full_combo", false},
+            {"blood", 60},
+            {"full_score", 300},
             {"raids", {"a2"}}};
 }
 
@@ -77,8 +88,8 @@ TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
     EXPECT_FALSE((*Song(mine, "a1"))["easy"].contains("achievement"));
     const Json theirs = Data(Get(Signed("/quorlin/stage/list", "dev-B")));
     EXPECT_FALSE((*Song(theirs, "a1"))["hard"].contains("achievement"));
-    EXPECT_EQ(Data(Get(Signed("/quorlin/stage/info", "dev-A", {{"aid", "a1"}})))["item"]["hard"]["achievement"]
-                  ["top_progress"],
+    EXPECT_EQ(Data(Get(Signed("/quorlin/stage/info", "dev-A",
+                              {{"aid", "a1"}})))["item"]["hard"]["achievement"]["top_progress"],
               75);
 }
 
@@ -117,7 +128,8 @@ TEST_F(ServerFixture, MalformedReportsAreRefused) {
         {"raids not strings", badRaids, 400},
         {"score beyond 32 bits", hugeScore, 400},
     };
-    for (const auto& c : cases) ExpectFailure(PostJson(Signed("/quorlin/result/report"), c.body), c.http, c.name);
+    for (const auto& c : cases)
+        ExpectFailure(PostJson(Signed("/quorlin/result/report"), c.body), c.http, c.name);
     EXPECT_TRUE(server->Database().BestProgress("dev-A").empty());
 }
 
@@ -205,21 +217,24 @@ TEST_F(ServerFixture, PushTokenIsStoredPerDevice) {
 
 TEST_F(ServerFixture, EventUploadIsStoredRowByRow) {
     StartServer();
-    const Json document = {
-        {"data",
-         {{{"log_id", "l1"},
-           {"label", "enter"},
-           {"session_id", "s1"},
-           {"is_active", true},
-           {"event", "end_page"},
-           {"timestamp", kNowMs - 5},
-           {"refer", "home"},
-           {"extra", {{"aid", "a1"}, {"progress", 40}}}},
-          {{"log_id", "l2"}, {"label", "click"}, {"session_id", "s2"}, {"is_active", true}, {"event", "song_list"},
-           {"timestamp", kNowMs - 1}},
-          "not an event",
-          {{"log_id", "l3"}, {"label", 7}, {"event", "odd"}, {"timestamp", "soon"}}}},
-        {"header", {{"appname", "Quorlin2"}, {"ts", kNowMs}}}};
+    const Json document = {{"data",
+                            {{{"log_id", "l1"},
+                              {"label", "enter"},
+                              {"session_id", "s1"},
+                              {"is_active", true},
+                              {"event", "end_page"},
+                              {"timestamp", kNowMs - 5},
+                              {"refer", "home"},
+                              {"extra", {{"aid", "a1"}, {"progress", 40}}}},
+                             {{"log_id", "l2"},
+                              {"label", "click"},
+                              {"session_id", "s2"},
+                              {"is_active", true},
+                              {"event", "song_list"},
+                              {"timestamp", kNowMs - 1}},
+                             "not an event",
+                             {{"log_id", "l3"}, {"label", 7}, {"event", "odd"}, {"timestamp", "soon"}}}},
+                           {"header", {{"appname", "Quorlin2"}, {"ts", kNowMs}}}};
     EXPECT_EQ(Data(UploadEvents(document)), Json({{"stored", 3}, {"duplicates", 0}, {"skipped", 1}}));
 
     using Row = Quorlin::Server::ServerDatabase::EventRow;
@@ -245,5 +260,6 @@ TEST_F(ServerFixture, OneLogLinePerRequestWithoutTheQuery) {
     ASSERT_EQ(logLines.size(), 2u);
     EXPECT_NE(logLines[0].find("GET /common/time/sync 200"), std::string::npos) << logLines[0];
     EXPECT_NE(logLines[1].find("GET /quorlin/stage/list 403"), std::string::npos) << logLines[1];
-    for (const auto& line : logLines) EXPECT_EQ(line.find("jms"), std::string::npos) << line;
+    for (const auto& line : logLines)
+        EXPECT_EQ(line.find("jms"), std::string::npos) << line;
 }

@@ -18,9 +18,15 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
-    {"GET", "/quorlin/stage/list"},       {"GET", "/quorlin/stage/info"},     {"POST", "/quorlin/stage/unlocking"},
-    {"POST", "/quorlin/result/report"},   {"GET", "/common/unique_device_id"}, {"GET", "/common/time/sync"},
-    {"GET", "/app_config"},               {"GET", "/app_config/advertise"},   {"POST", "/common/push/token"},
+    {"GET", "/quorlin/stage/list"},
+    {"GET", "/quorlin/stage/info"},
+    {"POST", "/quorlin/stage/unlocking"},
+    {"POST", "/quorlin/result/report"},
+    {"GET", "/common/unique_device_id"},
+    {"GET", "/common/time/sync"},
+    {"GET", "/app_config"},
+    {"GET", "/app_config/advertise"},
+    {"POST", "/common/push/token"},
     {"POST", "/service/log/event"},
 };
 
@@ -39,7 +45,8 @@ std::string RawExchange(int port, const std::string& request) {
         (void)!::write(fd, request.data(), request.size());
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            answer.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return answer;
@@ -58,10 +65,7 @@ TEST_F(ServerFixture, EveryEndpointRefusesAMissingOrWrongSignature) {
     const std::string withoutTs = "?unique_device_id=dev-A&jms=" + good.substr(good.find("&jms=") + 5);
 
     const std::pair<const char*, std::string> queries[] = {
-        {"no jms", noSignature},
-        {"ts changed", tamperedTime},
-        {"device id changed", otherDevice},
-        {"no ts", withoutTs},
+        {"no jms", noSignature}, {"ts changed", tamperedTime}, {"device id changed", otherDevice}, {"no ts", withoutTs},
         {"no query", ""},
     };
     for (const auto& endpoint : kEndpoints) {
@@ -105,13 +109,15 @@ TEST_F(ServerFixture, MalformedJsonBodiesGetAFailureEnvelope) {
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
     };
     for (const char* path : {"/quorlin/stage/unlocking", "/quorlin/result/report", "/common/push/token"}) {
-        for (const auto& [name, body] : bodies) ExpectFailure(Post(Signed(path), body), 400, std::string(path) + ": " + name);
+        for (const auto& [name, body] : bodies)
+            ExpectFailure(Post(Signed(path), body), 400, std::string(path) + ": " + name);
     }
     // Same for the event document once it is inflated.
     for (const auto& [name, body] : bodies) {
         const auto gz = Quorlin::Platform::Gzip::Compress(Quorlin::Platform::AsBytes(body));
-        ExpectFailure(Post(Signed("/service/log/event"), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}}),
-                      400, std::string("events: ") + name);
+        ExpectFailure(
+            Post(Signed("/service/log/event"), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}}), 400,
+            std::string("events: ") + name);
     }
     ExpectFailure(UploadEvents({{"header", Json::object()}}), 400, "no data list");
     ExpectFailure(UploadEvents({{"data", "x"}}), 400, "data not a list");
@@ -144,12 +150,14 @@ TEST_F(ServerFixture, GzipBombIsRefusedWithoutInflatingIt) {
     // 64 MiB of one repeated event compresses to well under the body cap.
     std::string huge = R"({"data":[)";
     const std::string event = R"({"log_id":null,"event":"x"},)";
-    while (huge.size() < (64u << 20)) huge += event;
+    while (huge.size() < (64u << 20))
+        huge += event;
     huge += R"({"event":"x"}]})";
     const auto gz = Quorlin::Platform::Gzip::Compress(Quorlin::Platform::AsBytes(huge), 9);
     ASSERT_LT(gz.size(), config.maxBodyBytes);
 
-    const Answer a = Post(Signed("/service/log/event"), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}});
+    const Answer a =
+        Post(Signed("/service/log/event"), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}});
     ExpectFailure(a, 413);
     EXPECT_TRUE(server->Database().Events("dev-A").empty());
 }
@@ -190,15 +198,15 @@ TEST_F(ServerFixture, PathsOutsideTheFilesDirectoryAreRefused) {
         "/files/%2E%2E%2Fcatalogue.json",
         "/files/x%2F..%2F..%2Fcatalogue.json",
         "/files/..%5Ccatalogue.json",
-        "/files/escape.bpm",       // a symbolic link to a file outside
-        "/files/out/secret.txt",   // through a linked directory outside
+        "/files/escape.bpm",     // a symbolic link to a file outside
+        "/files/out/secret.txt", // through a linked directory outside
         "/files//song1.bpm",
         "/files/./song1.bpm",
         "/files/song1.bpm%00.png",
         "/files/%2Fetc%2Fpasswd",
         "/files/%zz",
         "/files/",
-        "/files/covers",           // a directory, not a file
+        "/files/covers", // a directory, not a file
     };
     for (const char* target : targets) {
         const Answer a = Get(target);

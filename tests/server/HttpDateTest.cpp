@@ -22,5 +22,6 @@ TEST(HttpDate, AnythingElseIsUnreadable) {
         "Sun, 06 Nov 1994 25:49:37 GMT",
         "Sun, 06 Nov 19a4 08:49:37 GMT",
     };
-    for (const char* text : cases) EXPECT_FALSE(HttpDate::Parse(text)) << text;
+    for (const char* text : cases)
+        EXPECT_FALSE(HttpDate::Parse(text)) << text;
 }

@@ -6,17 +6,13 @@ using Quorlin::Server::QueryString;
 
 TEST(QueryString, DecodesPercentEscapesAndNothingElse) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"abc", "abc"},
-        {"a%20b", "a b"},
-        {"a+b", "a+b"}, // the client writes a space as %20; "+" is a plus sign
-        {"%26%3D%25", "&=%"},
-        {"%c3%A9", "\xC3\xA9"},
-        {"%", std::nullopt},
-        {"%2", std::nullopt},
-        {"%G1", std::nullopt},
-        {"x%2", std::nullopt},
+        {"abc", "abc"},        {"a%20b", "a b"},       {"a+b", "a+b"}, // the client writes a space as %20; "+" is a
+                                                                       // plus sign
+        {"%26%3D%25", "&=%"},  {"%c3%A9", "\xC3\xA9"}, {"%", std::nullopt}, {"%2", std::nullopt},
+        {"%G1", std::nullopt}, {"x%2", std::nullopt},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(QueryString::PercentDecode(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(QueryString::PercentDecode(text), expected) << text;
 }
 
 TEST(QueryString, ParsesTheQueryOnceWithTheFirstOccurrenceWinning) {

@@ -27,7 +27,8 @@ struct Child {
             std::string exe = QUORLIN_SERVER_EXE;
             argv.push_back(exe.data());
             std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
+            for (auto& a : copy)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv(exe.c_str(), argv.data());
             ::_exit(127);

@@ -58,7 +58,8 @@ inline Json Stage(const std::string& sid, const std::string& aid, int difficulty
             {"hp", 100},
             {"genre", 3},
             {"beatmap", {{"url", "files/" + file + ".bpm"}, {"size", 1}, {"md5", "0123456789abcdef0123456789abcdef"}}},
-            {"beatmap_data", {{"url", "files/" + file + ".bpmd"}, {"size", 1}, {"md5", "fedcba9876543210fedcba9876543210"}}},
+            {"beatmap_data",
+             {{"url", "files/" + file + ".bpmd"}, {"size", 1}, {"md5", "fedcba9876543210fedcba9876543210"}}},
             {"cover", {{"urls", {"files/covers/" + aid + ".png", "https://img.example/elsewhere.png"}}}}};
 }
 
@@ -84,7 +85,8 @@ protected:
         fs::remove_all(root);
         content = root / "content";
         WriteText(content / "catalogue.json", DefaultCatalogue().dump());
-        const auto beatmap = Korvo::Game::DecryptorUtils::Encryptor("song1.bpm", Quorlin::Platform::AsBytes(kBeatmapPlain));
+        const auto beatmap =
+            Korvo::Game::DecryptorUtils::Encryptor("song1.bpm", Quorlin::Platform::AsBytes(kBeatmapPlain));
         WriteText(content / "files" / "song1.bpm", Quorlin::Platform::ToString(beatmap));
         WriteText(content / "files" / "song1.bpmd", std::string(200000, 'm'));
         WriteText(root / "outside" / "secret.txt", "secret");

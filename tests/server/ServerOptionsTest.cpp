@@ -51,8 +51,14 @@ TEST(ServerOptions, TheCommandLineWinsOverTheEnvironment) {
 
 TEST(ServerOptions, WrongCommandLinesSayWhy) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "65536"}, {"--port", "x"},     {"--port"},           {"--bogus"},
-        {"--sign-key", "1.5"}, {"--sign-key", "99999999999999999999"}, {"--host", ""}, {"--db="},
+        {"--port", "65536"},
+        {"--port", "x"},
+        {"--port"},
+        {"--bogus"},
+        {"--sign-key", "1.5"},
+        {"--sign-key", "99999999999999999999"},
+        {"--host", ""},
+        {"--db="},
     };
     for (const auto& args : cases) {
         EXPECT_FALSE(ServerOptions::Parse(args, Env({})).error.empty()) << args[0];

@@ -40,7 +40,8 @@ TEST(RequestSignature, VerifiesOnlyTheValuesItWasMadeFor) {
         {"upper-case salt", "0000BEEF" + jms.substr(8), "dev-1", 1700000000000, 99},
         {"empty", "", "dev-1", 1700000000000, 99},
     };
-    for (const auto& c : rejected) EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st)) << c.name;
+    for (const auto& c : rejected)
+        EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st)) << c.name;
 }
 
 TEST(RequestSignature, EmptyDeviceIdBeforeTheFirstFetchStillSigns) {
@@ -61,5 +62,6 @@ TEST(RequestSignature, LengthCountsUtf16CodeUnits) {
          3},             // a stray byte counts once
         {"\xE6\x97", 2}, // a cut-off sequence: byte by byte
     };
-    for (const auto& [text, units] : cases) EXPECT_EQ(RequestSignature::Utf16Length(text), units) << text;
+    for (const auto& [text, units] : cases)
+        EXPECT_EQ(RequestSignature::Utf16Length(text), units) << text;
 }
