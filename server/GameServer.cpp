@@ -485,7 +485,9 @@ struct GameServer::Impl {
         }
         // The size cap is enforced on Content-Length; a chunked body or one read to the end of the
         // connection would bypass it, so such requests are refused before anything is read.
-        const bool hasBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+        // The methods whose body the library reads (the others never have one read).
+        const bool hasBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                             req.method == "DELETE" || req.method == "PRI";
         if (hasBody && (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length"))) {
             Fail(res, ApiStatus::LengthRequired, "a body needs a Content-Length");
             res.set_header("Connection", "close");
@@ -597,6 +599,10 @@ void GameServer::Start(GameServerConfig config) {
     // Stop() reliable (stopping before the loop runs would be lost).
     while (!s.http.is_running() && !s.listenEnded)
         std::this_thread::yield();
+    if (!s.http.is_running()) {
+        s.thread.join();
+        throw GameServerError("the listener on " + BaseUrl() + " ended at once");
+    }
 }
 
 void GameServer::Stop() {
