@@ -1,6 +1,6 @@
 #include "services/URLHelper.h"
 
-#include "platform/net/RequestSignature.h"
+#include "services/RequestSignature.h"
 #include "services/BaseUtilities.h"
 #include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
@@ -68,7 +68,7 @@ OrderedStringMap URLHelper::CommonParams() {
 
     const std::string deviceId = !udid.empty() ? udid : BaseUtilities::GetIDFA();
     const std::string jms = BaseUtilities::GetXCode(static_cast<uint32_t>(RandomSalt()), deviceId,
-                                                    Quorlin::Platform::RequestSignature::Utf16Length(deviceId),
+                                                    Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
                                                     serverTs, NetSettings::SignatureConstant());
     if (!jms.empty()) p["jms"] = jms;
 
