@@ -207,12 +207,19 @@ SongBuild LoadSong(const fs::path& srcDir, const std::string& aid) {
     return s;
 }
 
+// Without a base URL the catalogue holds relative addresses ("files/x.bpm"), which the server
+// publishes under whatever address it listens on; a fixed host and port would break as soon as
+// the server runs anywhere else.
+std::string UrlUnder(const std::string& baseUrl, const std::string& path) {
+    return baseUrl.empty() ? path : baseUrl + "/" + path;
+}
+
 Korvo::Game::RemoteLocationModel WriteContentFile(const fs::path& filesDir, const std::string& name,
                                                   Platform::ByteView plain, const std::string& baseUrl) {
     const Platform::Bytes sealed = Korvo::Game::DecryptorUtils::Encryptor(name, plain);
     WriteFileAtomically(filesDir / name, sealed);
     Korvo::Game::RemoteLocationModel loc;
-    loc.url = baseUrl + "/files/" + name;
+    loc.url = UrlUnder(baseUrl, "files/" + name);
     loc.size = static_cast<int32_t>(sealed.size());
     loc.md5 = Platform::Md5::Hex(sealed);
     return loc;
@@ -221,12 +228,13 @@ Korvo::Game::RemoteLocationModel WriteContentFile(const fs::path& filesDir, cons
 Korvo::Game::AudioModel WriteSong(const SongBuild& s, const fs::path& out, const std::string& baseUrl) {
     using namespace Korvo::Game;
     const std::string coverName = s.aid + ".png";
-    WriteFileAtomically(out / "covers" / coverName, s.coverPng);
+    // Covers sit under files/ with the content files: that is the tree the server publishes.
+    WriteFileAtomically(out / "files" / "covers" / coverName, s.coverPng);
     CoverModel cover;
     cover.width = s.coverWidth;
     cover.height = s.coverHeight;
-    cover.uri = "/covers/" + coverName;
-    cover.urls = std::vector<std::string>{baseUrl + "/covers/" + coverName};
+    cover.uri = "/files/covers/" + coverName;
+    cover.urls = std::vector<std::string>{UrlUnder(baseUrl, "files/covers/" + coverName)};
 
     AudioModel song;
     song.aid = s.aid;
@@ -337,7 +345,7 @@ CatalogueSummary BuildCatalogue(const fs::path& srcDir, const fs::path& outDir, 
     }
     const auto filters = ReadFilters(index, indexFile);
     const std::string baseUrl = TrimSlash(options.baseUrl);
-    if (baseUrl.find("://") == std::string::npos)
+    if (!baseUrl.empty() && baseUrl.find("://") == std::string::npos)
         throw PackError("the base URL must be absolute (got '" + baseUrl + "')");
 
     std::vector<std::optional<Platform::Bytes>> configs;
@@ -389,7 +397,7 @@ CatalogueSummary BuildCatalogue(const fs::path& srcDir, const fs::path& outDir, 
     fs::remove_all(temp, ec);
     try {
         fs::create_directories(temp / "files");
-        fs::create_directories(temp / "covers");
+        fs::create_directories(temp / "files" / "covers");
         Korvo::Game::StageListData data;
         data.items.emplace();
         data.filters = filters;
@@ -429,7 +437,7 @@ PackCommand CatalogueCommand() {
              "  catalogue.json          the catalogue list answer's data: \"items\", \"filters\"\n"
              "  files/<sid>.bpm         encrypted beatmap of every stage (<aid>_easy, ...)\n"
              "  files/<aid>.bpmd        encrypted music of every song\n"
-             "  covers/<aid>.png        the song's cover (drawn when the source has none)\n"
+             "  files/covers/<aid>.png  the song's cover (drawn when the source has none)\n"
              "  app_config.json, ad_config.json   copied when SRC_DIR has them\n"
              "Addresses in the records start with URL (default http://127.0.0.1:8080).\n"
              "The output is built beside OUT_DIR and renamed into place, so a failure leaves\n"

@@ -20,7 +20,7 @@ namespace Quorlin::Pack {
 
 struct CatalogueOptions {
     // Prefix of every file and cover address in the records, without a trailing slash.
-    std::string baseUrl = "http://127.0.0.1:8080";
+    std::string baseUrl; // empty: relative addresses, published by the server under its own
     unsigned jobs = 0; // songs rendered at once; 0 = up to 4, as the machine allows
     std::function<void(const std::string&)> progress = [](const std::string&) {};
 };

@@ -71,7 +71,7 @@ TEST(DemoCatalogueTest, EveryStageIsComplete) {
             EXPECT_FALSE(report->HasProblems());
             EXPECT_GT(report->cells, 0);
         }
-        EXPECT_TRUE(fs::exists(Dir / "covers" / (*song.aid + ".png")));
+        EXPECT_TRUE(fs::exists(Dir / "files" / "covers" / (*song.aid + ".png")));
     }
     EXPECT_EQ(locked, 2);
     EXPECT_EQ(tagged, 1);

@@ -124,12 +124,12 @@ TEST_F(PackContentTest, CatalogueRecordsPointAtFilesTheGameDecrypts) {
             ASSERT_TRUE(report);
             EXPECT_EQ(report->totalTime, 9000);
         }
-        const Bytes cover = ReadFile("out/covers/" + *song.aid + ".png");
+        const Bytes cover = ReadFile("out/files/covers/" + *song.aid + ".png");
         ASSERT_GT(cover.size(), 24u);
         EXPECT_EQ(Quorlin::Platform::ToString(Quorlin::Platform::ByteView(cover).subspan(1, 3)), "PNG");
         EXPECT_EQ(stages[0].stage->cover->width, 256);
         EXPECT_EQ(*stages[0].stage->cover->urls,
-                  std::vector<std::string>{"http://127.0.0.1:9/covers/" + *song.aid + ".png"});
+                  std::vector<std::string>{"http://127.0.0.1:9/files/covers/" + *song.aid + ".png"});
     }
     EXPECT_EQ(ReadFile("out/app_config.json"), ToBytes(R"({"status": 0})"));
     EXPECT_FALSE(fs::exists(Path("out/ad_config.json")));
