@@ -1,5 +1,7 @@
 #include "services/URLHelper.h"
 
+#include "platform/core/PercentEncoding.h"
+
 #include "services/RequestSignature.h"
 #include "services/BaseUtilities.h"
 #include "services/NetSettings.h"
@@ -82,22 +84,7 @@ OrderedStringMap URLHelper::CommonParams() {
     return p;
 }
 
-std::string URLHelper::PercentEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        }
-    }
-    return out;
-}
+std::string URLHelper::PercentEncode(const std::string& text) { return Quorlin::Platform::PercentEncode(text); }
 
 std::string URLHelper::ParmsDictToString(const std::optional<OrderedStringMap>& dict) {
     if (!dict) return {};
