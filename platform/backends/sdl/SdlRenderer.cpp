@@ -114,10 +114,24 @@ void SdlRenderer::DrawImage(const DrawCommand& cmd) {
     _vertices.clear();
     _indices.clear();
     if (!cmd.radialFill || cmd.fillAmount >= 1.0f) {
-        for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
-                       Vec2{r.x, r.y + r.height}})
-            _vertices.push_back(vertexAt(p));
-        _indices = {0, 1, 2, 0, 2, 3};
+        // SDL's software rasteriser loses precision in the texture coordinates of large
+        // triangles (the two halves of a big quad come out shifted against each other), so a
+        // quad larger than kMaxQuadCell output pixels is drawn as a grid of smaller ones. The
+        // mapping is affine, so the grid is exact.
+        const Vec2 o = _viewport.CanvasToWindow(cmd.matrix.Apply({r.x, r.y}));
+        const Vec2 ex = _viewport.CanvasToWindow(cmd.matrix.Apply({r.x + r.width, r.y}));
+        const Vec2 ey = _viewport.CanvasToWindow(cmd.matrix.Apply({r.x, r.y + r.height}));
+        const float lenX = std::hypot(ex.x - o.x, ex.y - o.y), lenY = std::hypot(ey.x - o.x, ey.y - o.y);
+        const int nx = std::clamp(static_cast<int>(std::ceil(lenX / kMaxQuadCell)), 1, 64);
+        const int ny = std::clamp(static_cast<int>(std::ceil(lenY / kMaxQuadCell)), 1, 64);
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i)
+                _vertices.push_back(vertexAt({r.x + r.width * i / nx, r.y + r.height * j / ny}));
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 2, d = a + nx + 1;
+                _indices.insert(_indices.end(), {a, b, c, a, c, d});
+            }
     } else {
         // Radial fill from twelve o'clock, clockwise unless told otherwise: a fan from the
         // centre to the rectangle's edge. The corners the sweep passes are vertices of their own,

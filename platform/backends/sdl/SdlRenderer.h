@@ -48,6 +48,8 @@ public:
     // kMaxTextTextures (the least recently used go first).
     static constexpr uint64_t kTextIdleFrames = 120;
     static constexpr size_t kMaxTextTextures = 512;
+    // Largest side, in output pixels, of one textured quad handed to SDL (bigger ones are split).
+    static constexpr float kMaxQuadCell = 256.0f;
 
 private:
     struct SpriteTexture {

@@ -103,6 +103,29 @@ TEST_F(SdlRendererTest, SpriteIsDrawnUprightAndTintedByTheColour) {
     EXPECT_EQ(renderer->CachedSpriteTextures(), 1u);
 }
 
+TEST_F(SdlRendererTest, LargeSpriteKeepsItsTextureStraightAcrossBothTriangles) {
+    // A full-canvas sprite with one white column at a third of its width: the column must come
+    // out as one straight vertical line over the whole height (the software rasteriser used to
+    // shift one triangle of a large quad against the other).
+    Open(1080, 1920);
+    const int w = 1080, h = 1700, column = 360;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = column - 2; x <= column + 2; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    }
+    auto* img = Box("Big", {540, 960}, {1080, 1700})->AddComponent<Image>();
+    img->SetSprite(std::make_shared<const Sprite>("big", w, h, px));
+    Draw();
+    for (int y = 130; y < 1790; y += 37) {
+        EXPECT_TRUE(Lit(column, y)) << "row " << y;
+        EXPECT_FALSE(Lit(column + 12, y)) << "row " << y;
+        EXPECT_FALSE(Lit(column - 12, y)) << "row " << y;
+    }
+}
+
 TEST_F(SdlRendererTest, RadialFillStartsAtTheTopAndTurnsTheAskedWay) {
     auto* img = Box("Ring", {540, 960}, {400, 400})->AddComponent<Image>();
     img->SetColor({1, 1, 1, 1});
