@@ -198,175 +198,314 @@ def draw_text(cv, text, cell, advance, stroke, fill, outline, outline_w, slant=0
     cv.paint(sd_strokes(segs, stroke), fill)
 
 
+# ----------------------------------------------------------------------------- palette
+# One palette for the whole play room: a deep night-blue stage, cyan as the playing colour (keys,
+# taps, holds, hits), gold for the best things (perfect, stars, dual pressure, revive), coral for
+# blood and danger, soft violet for secondary text; every sprite takes its colours from here.
+NIGHT = "080a22"        # stage, top
+DUSK = "1c1147"         # stage, bottom
+INK = "0d1030"          # outlines and panel ground
+GLASS = "182057"        # keys, buttons, panels
+CYAN = "3fe0ff"
+CYAN_DEEP = "1a7dff"
+CYAN_PALE = "c8f6ff"
+GOLD = "ffd24a"
+GOLD_DEEP = "ff8a1f"
+CORAL = "ff4d6d"
+CORAL_PALE = "ffb3c1"
+VIOLET = "b38cff"
+MINT = "5dffb0"
+STEEL = "8a93b8"
+
+
+def glow(sdf, radius, color):
+    """A soft halo outside a shape: full `color` alpha at its edge, fading over `radius` px."""
+    r, g, b, a = color
+    return (lambda x, y: sdf(x, y) - radius,
+            lambda x, y: (r, g, b, a * max(0.0, 1.0 - max(0.0, sdf(x, y)) / radius) ** 2))
+
+
+def paint_glow(cv, sdf, radius, color):
+    f, c = glow(sdf, radius, color)
+    cv.paint(f, c)
+
+
+def outline(sdf, half):
+    return lambda x, y: abs(sdf(x, y)) - half
+
+
+def radial(center, edge, cx, cy, r):
+    def f(x, y):
+        t = min(1.0, math.hypot(x - cx, y - cy) / r)
+        return tuple(center[i] * (1 - t) + edge[i] * t for i in range(4))
+    return f
+
+
 # ----------------------------------------------------------------------------- sprites
 def digits():
+    # Combo digits: white to pale cyan, a dark outline so they read over any lane.
     for d in "0123456789":
         cv = Canvas(62, 84)
-        draw_text(cv, d, 11, 0, 4.2, vgrad(rgba("ffffff"), rgba("8fe3ff"), 12, 72), rgba("1a2a6c"), 3.2)
+        draw_text(cv, d, 11, 0, 4.6, vgrad(rgba("ffffff"), rgba(CYAN_PALE), 12, 72), rgba(INK), 3.6)
         cv.save("digit_" + d)
     Canvas(62, 84).save("digit_empty")
 
 
 def badges():
     styles = {
-        "perfect": ("PERFECT", rgba("fff6b0"), rgba("ffb43a"), rgba("ffcc33", 0.25)),
-        "great": ("GREAT", rgba("e2c6ff"), rgba("a05cff"), rgba("b07cff", 0.25)),
-        "good": ("GOOD", rgba("c8ffe0"), rgba("39d98a"), rgba("39d98a", 0.22)),
-        "miss": ("MISS", rgba("e0e0e8"), rgba("8a8fa3"), rgba("606070", 0.2)),
+        "perfect": ("PERFECT", rgba("fffbe0"), rgba(GOLD), rgba(GOLD_DEEP, 0.35)),
+        "great": ("GREAT", rgba("f3e8ff"), rgba(VIOLET), rgba(VIOLET, 0.32)),
+        "good": ("GOOD", rgba("e6fff3"), rgba(MINT), rgba(MINT, 0.28)),
+        "miss": ("MISS", rgba("e4e7f2"), rgba(STEEL), rgba("4a506e", 0.3)),
     }
-    for name, (text, top, bottom, glow) in styles.items():
+    for name, (text, top, bottom, halo) in styles.items():
         cv = Canvas(420, 110)
-        draw_text(cv, text, 12, 56, 4.6, vgrad(top, bottom, 20, 90), rgba("20123a"), 3.5, slant=0.18, glow=glow)
+        draw_text(cv, text, 12, 56, 5.0, vgrad(top, bottom, 22, 88), rgba(INK), 4.0, slant=0.18, glow=halo)
         cv.save("judge_" + name)
     Canvas(420, 110).save("judge_none")
 
 
 def lane_parts():
-    # Key at the bottom of a lane: a glassy pill with a bright rim.
+    # Key at the bottom of a lane: dark glass with a cyan rim, so the bright cells read over it.
     cv = Canvas(200, 64)
-    cv.paint(sd_round_rect(100, 32, 96, 28, 28), vgrad(rgba("5fd0ff", 0.95), rgba("2a5cff", 0.95), 4, 60))
-    cv.paint(sd_round_rect(100, 24, 84, 12, 12), solid(rgba("ffffff", 0.35)))
-    cv.paint(lambda x, y: abs(sd_round_rect(100, 32, 96, 28, 28)(x, y)) - 1.5, solid(rgba("dff6ff")))
+    pill = sd_round_rect(100, 32, 94, 26, 26)
+    paint_glow(cv, pill, 4, rgba(CYAN, 0.35))
+    cv.paint(pill, vgrad(rgba("26307a", 0.92), rgba(GLASS, 0.92), 6, 58))
+    cv.paint(sd_round_rect(100, 22, 80, 8, 8), solid(rgba("ffffff", 0.12)))
+    cv.paint(outline(pill, 2.0), vgrad(rgba(CYAN_PALE), rgba(CYAN), 6, 58))
     cv.save("lane_key")
-    # Lit track: a beam that is brightest at the key row and fades towards the horizon.
+    # Lit track: a cyan beam brightest at the key row, fading towards the horizon and the edges.
     cv = Canvas(64, 512)
-    cv.paint(lambda x, y: -1, lambda x, y: (0.45, 0.85, 1.0, (y / 512) ** 1.6 * 0.55 * (1 - abs(x - 32) / 34)))
+    cv.paint(lambda x, y: -1, lambda x, y: (0.25, 0.88, 1.0, (y / 512) ** 1.4 * 0.6 * (1 - abs(x - 31.5) / 33) ** 0.7))
     cv.save("lane_track")
-    # Finger glow and hit effects.
+    # Finger glow: a white core in a cyan halo.
     cv = Canvas(160, 160)
-    cv.paint(sd_circle(80, 80, 78), lambda x, y: (0.55, 0.9, 1.0, max(0.0, 1 - math.hypot(x - 80, y - 80) / 78) ** 1.5))
+    cv.paint(sd_circle(80, 80, 79), lambda x, y: (0.6 + 0.4 * max(0.0, 1 - math.hypot(x - 80, y - 80) / 30),
+                                                  0.92, 1.0, max(0.0, 1 - math.hypot(x - 80, y - 80) / 79) ** 1.6))
     cv.save("drum_glow")
+    # Hit: a bright ring with a halo on both sides.
     cv = Canvas(200, 200)
-    cv.paint(sd_ring(100, 100, 80, 8), solid(rgba("bff0ff", 0.9)))
-    cv.paint(sd_ring(100, 100, 80, 18), solid(rgba("5fd0ff", 0.25)))
+    ring = sd_ring(100, 100, 76, 5)
+    paint_glow(cv, ring, 16, rgba(CYAN, 0.55))
+    cv.paint(ring, solid(rgba(CYAN_PALE)))
+    cv.paint(sd_ring(100, 100, 56, 1.5), solid(rgba(CYAN, 0.6)))
     cv.save("hit_ring")
+    # Rotating flash of a held hold: four long and four short rays around a white core.
     cv = Canvas(200, 200)
     for k in range(8):
         a = k * math.pi / 4
-        pts = [(100 + 14 * math.cos(a - 0.35), 100 + 14 * math.sin(a - 0.35)),
-               (100 + 96 * math.cos(a), 100 + 96 * math.sin(a)),
-               (100 + 14 * math.cos(a + 0.35), 100 + 14 * math.sin(a + 0.35))]
-        cv.paint(sd_polygon(pts), solid(rgba("ffffff", 0.75)))
-    cv.paint(sd_circle(100, 100, 22), solid(rgba("e8fbff")))
+        reach = 96 if k % 2 == 0 else 62
+        pts = [(100 + 12 * math.cos(a - 0.32), 100 + 12 * math.sin(a - 0.32)),
+               (100 + reach * math.cos(a), 100 + reach * math.sin(a)),
+               (100 + 12 * math.cos(a + 0.32), 100 + 12 * math.sin(a + 0.32))]
+        cv.paint(sd_polygon(pts), lambda x, y: (0.8, 0.97, 1.0, 0.85 * max(0.0, 1 - math.hypot(x - 100, y - 100) / 100) ** 0.6))
+    paint_glow(cv, sd_circle(100, 100, 16), 18, rgba(CYAN, 0.6))
+    cv.paint(sd_circle(100, 100, 16), solid(rgba("ffffff")))
     cv.save("flash_rotation")
+    # Explosion of a finished hold: a gold burst with sparks.
     cv = Canvas(240, 240)
-    cv.paint(sd_circle(120, 120, 118), lambda x, y: (1.0, 0.85, 0.45, max(0.0, 1 - math.hypot(x - 120, y - 120) / 118) * 0.8))
+    cv.paint(sd_circle(120, 120, 118), lambda x, y: (1.0, 0.82 + 0.18 * max(0.0, 1 - math.hypot(x - 120, y - 120) / 50),
+                                                     0.3 + 0.5 * max(0.0, 1 - math.hypot(x - 120, y - 120) / 40),
+                                                     max(0.0, 1 - math.hypot(x - 120, y - 120) / 118) ** 1.3 * 0.85))
+    for k in range(12):
+        a = k * math.pi / 6 + 0.26
+        r0, r1 = 70 + 8 * (k % 3), 104 + 6 * (k % 2)
+        cv.paint(sd_strokes([((120 + r0 * math.cos(a), 120 + r0 * math.sin(a)),
+                              (120 + r1 * math.cos(a), 120 + r1 * math.sin(a)))], 3.0), solid(rgba("fff4c2", 0.9)))
     cv.save("spread_burst")
 
 
 def cells():
-    def disc(name, top, bottom, rim):
+    def orb(name, top, bottom, rim, halo, mark=None):
         cv = Canvas(128, 128)
-        cv.paint(sd_circle(64, 64, 60), vgrad(top, bottom, 8, 120))
-        cv.paint(sd_ring(64, 64, 56, 3), solid(rim))
-        cv.paint(sd_circle(52, 44, 16), solid(rgba("ffffff", 0.35)))
+        body = sd_circle(64, 64, 50)
+        paint_glow(cv, body, 13, halo)
+        cv.paint(body, vgrad(top, bottom, 14, 114))
+        cv.paint(outline(sd_circle(64, 64, 47), 3.5), solid(rim))
+        if mark == "hold":
+            # Hold heads carry an inner ring, so a hold is told from a tap before its body shows.
+            cv.paint(outline(sd_circle(64, 64, 26), 4.5), solid(rgba("ffffff", 0.9)))
+        else:
+            cv.paint(sd_circle(64, 64, 17), radial(rgba("ffffff"), rgba("ffffff", 0.55), 64, 64, 17))
+        cv.paint(sd_round_rect(64, 36, 26, 7, 7), solid(rgba("ffffff", 0.45)))
         cv.save(name)
-    disc("cell_head", rgba("aef0ff"), rgba("2b8cff"), rgba("ffffff"))
-    disc("cell_head_dual", rgba("ffe9a8"), rgba("ff9b2b"), rgba("ffffff"))
-    disc("hold_head", rgba("a8f7ff"), rgba("1fb4d9"), rgba("ffffff"))
-    disc("hold_head_missing", rgba("b8c2cc"), rgba("5e6b78"), rgba("d0d6dc"))
+    orb("cell_head", rgba(CYAN_PALE), rgba(CYAN_DEEP), rgba("ffffff"), rgba(CYAN, 0.7))
+    orb("cell_head_dual", rgba("fff3c4"), rgba(GOLD_DEEP), rgba("ffffff"), rgba(GOLD, 0.75))
+    orb("hold_head", rgba(CYAN_PALE), rgba("14a9d6"), rgba("ffffff"), rgba(CYAN, 0.7), mark="hold")
+    orb("hold_head_missing", rgba("aab2c8"), rgba("4d5673"), rgba("c4cadb"), rgba(STEEL, 0.25), mark="hold")
+    # Tail cap: white, tinted by the layout in the body's colour.
     cv = Canvas(128, 40)
-    cv.paint(sd_round_rect(64, 20, 60, 16, 16), solid(rgba("ffffff")))
+    cap = sd_round_rect(64, 20, 58, 12, 12)
+    paint_glow(cv, cap, 6, rgba("ffffff", 0.5))
+    cv.paint(cap, solid(rgba("ffffff")))
     cv.save("hold_tail")
 
 
 def stage_parts():
+    star = star_points(48, 50, 42, 18)
     cv = Canvas(96, 96)
-    cv.paint(sd_polygon(star_points(48, 50, 44, 19)), vgrad(rgba("fff3a0"), rgba("ffb020"), 6, 90))
-    cv.paint(lambda x, y: abs(sd_polygon(star_points(48, 50, 44, 19))(x, y)) - 1.5, solid(rgba("8a4b00")))
+    paint_glow(cv, sd_polygon(star), 5, rgba(GOLD, 0.5))
+    cv.paint(sd_polygon(star), vgrad(rgba("fff6c8"), rgba(GOLD_DEEP), 8, 88))
+    cv.paint(outline(sd_polygon(star), 1.6), solid(rgba("7a3a00")))
     cv.save("star_on")
     cv = Canvas(96, 96)
-    cv.paint(sd_polygon(star_points(48, 50, 44, 19)), solid(rgba("3a3f5c", 0.85)))
-    cv.paint(lambda x, y: abs(sd_polygon(star_points(48, 50, 44, 19))(x, y)) - 1.5, solid(rgba("6c7396")))
+    cv.paint(sd_polygon(star), solid(rgba(GLASS, 0.9)))
+    cv.paint(outline(sd_polygon(star), 1.6), solid(rgba(STEEL, 0.8)))
     cv.save("star_off")
+    # Progress track: gold over a dark groove.
     cv = Canvas(64, 16)
-    cv.paint(sd_round_rect(32, 8, 32, 5, 5), solid(rgba("ffd54a")))
+    cv.paint(sd_round_rect(32, 8, 32, 5, 5), vgrad(rgba("fff0a8"), rgba(GOLD), 3, 13))
     cv.save("progress_line")
     cv = Canvas(160, 160)
-    cv.paint(sd_ring(80, 80, 74, 5), solid(rgba("ffd54a")))
+    cv.paint(sd_ring(80, 80, 74, 5), solid(rgba(GOLD)))
     cv.save("progress_ring")
     cv = Canvas(160, 160)
-    cv.paint(sd_ring(80, 80, 74, 5), solid(rgba("2a2f4a", 0.8)))
+    cv.paint(sd_ring(80, 80, 74, 5), solid(rgba(GLASS, 0.85)))
     cv.save("progress_ring_back")
     cv = Canvas(64, 16)
-    cv.paint(sd_round_rect(32, 8, 32, 5, 5), solid(rgba("2a2f4a", 0.8)))
+    cv.paint(sd_round_rect(32, 8, 32, 5, 5), solid(rgba(GLASS, 0.85)))
     cv.save("progress_line_back")
-    # Blood bar.
+    # Blood bar: coral in a dark groove with a light rim.
     cv = Canvas(520, 44)
-    cv.paint(sd_round_rect(260, 22, 258, 20, 20), solid(rgba("151a33", 0.9)))
-    cv.paint(lambda x, y: abs(sd_round_rect(260, 22, 258, 20, 20)(x, y)) - 1.5, solid(rgba("5a6391")))
+    groove = sd_round_rect(260, 22, 257, 19, 19)
+    cv.paint(groove, solid(rgba(INK, 0.92)))
+    cv.paint(outline(groove, 1.6), solid(rgba(STEEL, 0.9)))
     cv.save("health_back")
     cv = Canvas(500, 28)
-    cv.paint(sd_round_rect(250, 14, 248, 12, 12), vgrad(rgba("ff8fa3"), rgba("e0234e"), 2, 26))
-    cv.paint(sd_round_rect(250, 9, 238, 4, 4), solid(rgba("ffffff", 0.35)))
+    cv.paint(sd_round_rect(250, 14, 248, 12, 12), vgrad(rgba(CORAL_PALE), rgba(CORAL), 2, 22))
+    cv.paint(sd_round_rect(250, 8, 238, 3, 3), solid(rgba("ffffff", 0.4)))
     cv.save("health_front")
+    # The stage: night blue to dusk violet, a glow where the lanes meet the horizon, and a few
+    # faint stars (placed by a fixed sequence, so the picture never changes between runs).
     cv = Canvas(1080, 1920)
-    cv.paint(lambda x, y: -1, lambda x, y: (0.04 + 0.06 * y / 1920, 0.05 + 0.02 * y / 1920, 0.14 + 0.12 * y / 1920, 1.0))
+    top, bottom = rgba(NIGHT), rgba(DUSK)
+
+    def sky(x, y):
+        t = y / 1920
+        h = max(0.0, 1 - math.hypot((x - 540) / 700, (y - 700) / 420)) ** 2 * 0.35
+        return (top[0] * (1 - t) + bottom[0] * t + h * 0.55, top[1] * (1 - t) + bottom[1] * t + h * 0.12,
+                top[2] * (1 - t) + bottom[2] * t + h * 0.6, 1.0)
+    cv.paint(lambda x, y: -1, sky)
+    seed = 12345
+    for _ in range(70):
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        sx = seed % 1080
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        sy = seed % 900
+        seed = (seed * 1103515245 + 12345) % 2147483648
+        r = 1.0 + (seed % 100) / 60
+        cv.paint(sd_circle(sx + 0.5, sy + 0.5, r), solid(rgba("ffffff", 0.25 + (seed % 50) / 120)),
+                 (sx - 4, sy - 4, sx + 5, sy + 5))
     cv.save("stage_background")
-    # The four lanes as one perspective trapezoid band, with dividers.
+    # The four lanes as one perspective band: alternating lane shades, glowing cyan rails at the
+    # outside, thin dividers, all fading out towards the horizon.
     cv = Canvas(1080, 1700)
-    top_y, bot_y, cx = 80, 1690, 540
+    top_y, bot_y, cx = 80, 1700, 540
 
     def lane_x(edge, y):  # edge -2..2 across the four lanes
         t = (y - top_y) / (bot_y - top_y)
-        return cx + edge * (77 * (1 - t) + 298 * t)
-    band = [(lane_x(-2, top_y), top_y), (lane_x(2, top_y), top_y), (lane_x(2, bot_y), bot_y), (lane_x(-2, bot_y), bot_y)]
-    cv.paint(sd_polygon(band), vgrad(rgba("101633", 0.2), rgba("1b2350", 0.85), top_y, bot_y))
-    for e in (-2, -1, 0, 1, 2):
-        cv.paint(sd_strokes([((lane_x(e, top_y), top_y), (lane_x(e, bot_y), bot_y))], 2.0 if abs(e) == 2 else 1.2),
-                 vgrad(rgba("5fd0ff", 0.1), rgba("8fe3ff", 0.8), top_y, bot_y))
+        return cx + edge * (76.75 * (1 - t) + 299.5 * t)
+
+    def fade(y):
+        return max(0.0, min(1.0, (y - top_y) / 700)) ** 1.2
+
+    for lane in range(4):
+        e0, e1 = lane - 2, lane - 1
+        quad = [(lane_x(e0, top_y), top_y), (lane_x(e1, top_y), top_y), (lane_x(e1, bot_y), bot_y),
+                (lane_x(e0, bot_y), bot_y)]
+        shade = 0.16 if lane % 2 == 0 else 0.22
+        cv.paint(sd_polygon(quad), lambda x, y, s=shade: (0.09, 0.12, 0.33, 0.85 * fade(y) * (0.6 + s * 2)))
+    for e in (-1, 0, 1):
+        cv.paint(sd_strokes([((lane_x(e, top_y), top_y), (lane_x(e, bot_y), bot_y))], 1.1),
+                 lambda x, y: (0.75, 0.93, 1.0, 0.45 * fade(y)))
+    for e in (-2, 2):
+        rail = sd_strokes([((lane_x(e, top_y), top_y), (lane_x(e, bot_y), bot_y))], 2.5)
+        f, c = glow(rail, 14, rgba(CYAN, 0.5))
+        cv.paint(f, lambda x, y, c=c: (c(x, y)[0], c(x, y)[1], c(x, y)[2], c(x, y)[3] * fade(y)))
+        cv.paint(rail, lambda x, y: (0.6, 0.95, 1.0, fade(y)))
     cv.save("lanes")
 
 
+def panel(w, h, radius, header=None):
+    cv = Canvas(w, h)
+    shape = sd_round_rect(w / 2, h / 2, w / 2 - 8, h / 2 - 8, radius)
+    paint_glow(cv, shape, 8, rgba(CYAN, 0.4))
+    cv.paint(shape, vgrad(rgba("222b6e", 0.97), rgba(INK, 0.97), 0, h))
+    if header:
+        cv.paint(lambda x, y: max(shape(x, y), y - header), vgrad(rgba(CYAN, 0.25), rgba(CYAN, 0.05), 0, header))
+    cv.paint(outline(shape, 2.5), vgrad(rgba(CYAN_PALE), rgba(CYAN), 0, h))
+    return cv
+
+
+def pill_button(name, w, h, top, bottom, label=None, label_cell=9, label_advance=44):
+    cv = Canvas(w, h)
+    shape = sd_round_rect(w / 2, h / 2, w / 2 - 4, h / 2 - 4, h / 2 - 4)
+    cv.paint(sd_round_rect(w / 2, h / 2 + 3, w / 2 - 4, h / 2 - 5, h / 2 - 5), solid(rgba(INK, 0.7)))
+    cv.paint(shape, vgrad(rgba(top), rgba(bottom), 4, h - 4))
+    cv.paint(sd_round_rect(w / 2, h * 0.32, w / 2 - 28, h * 0.14, h * 0.14), solid(rgba("ffffff", 0.3)))
+    cv.paint(outline(shape, 1.5), solid(rgba("ffffff", 0.6)))
+    if label:
+        draw_text(cv, label, label_cell, label_advance, 3.8, solid(rgba("ffffff")), rgba(INK), 2.8)
+    cv.save(name)
+
+
 def panels():
-    cv = Canvas(860, 1000)
-    cv.paint(sd_round_rect(430, 500, 426, 496, 48), vgrad(rgba("1d2452", 0.97), rgba("0e1230", 0.97), 0, 1000))
-    cv.paint(lambda x, y: abs(sd_round_rect(430, 500, 426, 496, 48)(x, y)) - 3, solid(rgba("6fd6ff")))
-    cv.save("revive_panel")
-    cv = Canvas(560, 140)
-    cv.paint(sd_round_rect(280, 70, 276, 66, 66), vgrad(rgba("ffd36b"), rgba("ff8a1f"), 4, 136))
-    cv.paint(sd_round_rect(280, 44, 250, 22, 22), solid(rgba("ffffff", 0.3)))
-    draw_text(cv, "REVIVE", 9, 44, 3.6, solid(rgba("ffffff")), rgba("8a3b00"), 2.5)
-    cv.save("revive_ad_button")
+    panel(860, 1000, 48, header=150).save("revive_panel")
+    pill_button("revive_ad_button", 560, 140, "ffe38a", GOLD_DEEP, "REVIVE")
     # Label-less buttons for controls whose text comes from the layout.
-    for name, top, bottom in (("button_primary", "ffd36b", "ff8a1f"), ("button_secondary", "7fd8ff", "2f6cff")):
-        cv = Canvas(440, 110)
-        cv.paint(sd_round_rect(220, 55, 216, 51, 51), vgrad(rgba(top), rgba(bottom), 4, 106))
-        cv.paint(sd_round_rect(220, 34, 192, 16, 16), solid(rgba("ffffff", 0.3)))
-        cv.save(name)
+    pill_button("button_primary", 440, 110, "ffe38a", GOLD_DEEP)
+    pill_button("button_secondary", 440, 110, "8ff0ff", CYAN_DEEP)
     cv = Canvas(96, 96)
-    cv.paint(sd_circle(48, 48, 44), solid(rgba("2a2f55", 0.95)))
-    cv.paint(sd_strokes([((30, 30), (66, 66)), ((66, 30), (30, 66))], 5), solid(rgba("d8defc")))
+    cv.paint(sd_circle(48, 48, 42), solid(rgba(GLASS, 0.95)))
+    cv.paint(outline(sd_circle(48, 48, 42), 2), solid(rgba(CYAN)))
+    cv.paint(sd_strokes([((33, 33), (63, 63)), ((63, 33), (33, 63))], 5), solid(rgba("ffffff")))
     cv.save("close_button")
+    # Revive countdown ring: a cyan arc with a halo over a dark groove.
     cv = Canvas(320, 320)
-    cv.paint(sd_ring(160, 160, 148, 10), solid(rgba("6fd6ff")))
+    ring = sd_ring(160, 160, 140, 11)
+    paint_glow(cv, ring, 10, rgba(CYAN, 0.5))
+    cv.paint(ring, vgrad(rgba(CYAN_PALE), rgba(CYAN), 0, 320))
     cv.save("countdown_ring")
     cv = Canvas(320, 320)
-    cv.paint(sd_ring(160, 160, 148, 10), solid(rgba("2a2f4a", 0.9)))
+    cv.paint(sd_ring(160, 160, 140, 11), solid(rgba(INK, 0.95)))
+    cv.paint(outline(sd_ring(160, 160, 140, 11), 1), solid(rgba(STEEL, 0.5)))
     cv.save("countdown_ring_back")
-    for name, text, top, bottom in (("easy", "EASY", "8effc1", "1fb86a"), ("normal", "NORMAL", "9fd8ff", "2f7cff"),
-                                    ("hard", "HARD", "ffa3b8", "e02450")):
+    for name, text, top, bottom in (("easy", "EASY", "b6ffd9", "1fb86a"), ("normal", "NORMAL", "b8ecff", CYAN_DEEP),
+                                    ("hard", "HARD", CORAL_PALE, "d61f47")):
         cv = Canvas(240, 72)
-        cv.paint(sd_round_rect(120, 36, 116, 32, 32), vgrad(rgba(top), rgba(bottom), 4, 68))
-        draw_text(cv, text, 6.5, 34, 2.6, solid(rgba("ffffff")), rgba("1a1f3a"), 2.0)
+        badge = sd_round_rect(120, 36, 114, 30, 30)
+        cv.paint(badge, vgrad(rgba(top), rgba(bottom), 6, 66))
+        cv.paint(outline(badge, 1.5), solid(rgba("ffffff", 0.7)))
+        draw_text(cv, text, 6.5, 34, 2.8, solid(rgba("ffffff")), rgba(INK), 2.2)
         cv.save("difficulty_" + name)
+    # Default cover: a night sky square with a gold note star.
     cv = Canvas(420, 420)
-    cv.paint(sd_round_rect(210, 210, 206, 206, 36), vgrad(rgba("3a4aa0"), rgba("1a1f4a"), 0, 420))
-    cv.paint(sd_polygon(star_points(210, 214, 90, 38)), solid(rgba("ffffff", 0.18)))
+    sq = sd_round_rect(210, 210, 204, 204, 36)
+    cv.paint(sq, vgrad(rgba("2c3a9a"), rgba(DUSK), 0, 420))
+    cv.paint(sd_circle(210, 214, 120), radial(rgba(CYAN, 0.35), rgba(CYAN, 0.0), 210, 214, 120))
+    cv.paint(sd_polygon(star_points(210, 214, 92, 38)), vgrad(rgba("fff6c8", 0.9), rgba(GOLD_DEEP, 0.9), 120, 300))
+    cv.paint(outline(sq, 2), solid(rgba(CYAN, 0.8)))
     cv.save("cover_default")
-    # Pause control and the pause veil.
+    # Start control of the pause screen and the pause control of the stage.
     cv = Canvas(120, 120)
-    cv.paint(sd_circle(60, 60, 56), solid(rgba("1d2452", 0.9)))
-    cv.paint(sd_polygon([(46, 36), (46, 84), (86, 60)]), solid(rgba("ffffff")))
+    disc = sd_circle(60, 60, 54)
+    paint_glow(cv, disc, 5, rgba(GOLD, 0.5))
+    cv.paint(disc, vgrad(rgba("ffe38a"), rgba(GOLD_DEEP), 6, 114))
+    cv.paint(sd_polygon([(48, 36), (48, 84), (88, 60)]), solid(rgba("ffffff")))
+    cv.paint(outline(disc, 1.5), solid(rgba("ffffff", 0.7)))
     cv.save("play_button")
     cv = Canvas(96, 96)
-    cv.paint(sd_circle(48, 48, 44), solid(rgba("1d2452", 0.8)))
-    cv.paint(sd_round_rect(36, 48, 6, 20, 3), solid(rgba("ffffff")))
-    cv.paint(sd_round_rect(60, 48, 6, 20, 3), solid(rgba("ffffff")))
+    disc = sd_circle(48, 48, 42)
+    cv.paint(disc, solid(rgba(GLASS, 0.85)))
+    cv.paint(outline(disc, 2), solid(rgba(CYAN, 0.9)))
+    cv.paint(sd_round_rect(37, 48, 6, 18, 3), solid(rgba("ffffff")))
+    cv.paint(sd_round_rect(59, 48, 6, 18, 3), solid(rgba("ffffff")))
     cv.save("pause_button")
+    # Countdown digits (3-2-1 before play goes on, 9..0 on the revive panel): big, gold-white.
     for d in "0123456789":
         cv = Canvas(150, 200)
-        draw_text(cv, d, 26, 0, 9, vgrad(rgba("ffffff"), rgba("9fe6ff"), 20, 180), rgba("10163a"), 6)
+        draw_text(cv, d, 26, 0, 10, vgrad(rgba("ffffff"), rgba(GOLD), 30, 170), rgba(INK), 7,
+                  glow=rgba(GOLD_DEEP, 0.3))
         cv.save("countdown_" + d)
 
 

@@ -133,11 +133,10 @@ def health():
 
 
 def score():
+    # The score sits inside the progress loop, clear of the stars on its top and bottom lines.
     return node("Score", position=[0, TRACK_Y], size=[600, 100],
-                children=[node("ScoreTitle", position=[0, 24], size=[300, 36],
-                               components=[text("SCORE", 26, "#8FE3FF")]),
-                          node("ScoreNumLabel", position=[0, -14], size=[500, 60],
-                               components=[text("0", 52, "#FFFFFF")])])
+                children=[node("ScoreNumLabel", position=[0, -2], size=[500, 64],
+                               components=[text("0", 56, "#FFFFFF")])])
 
 
 def progress_track():
@@ -285,7 +284,8 @@ def scene():
     basic = node("BasicBgUI", size=[1080, 1920], children=[
         node("Lanes", position=[0, -240], size=[1080, 1700], components=[image(sp("lanes"))]),
         node("StageTrack", children=tracks),
-        node("KeyRow", position=[0, KEY_ROW_Y], size=[1000, 6], components=[image(None, "#8FE3FF80")]),
+        # The judgement line across the four lanes (they are 806 units wide at the key row).
+        node("KeyRow", position=[0, KEY_ROW_Y], size=[812, 6], components=[image(None, "#3FE0FFB0")]),
         *keys, *drums,
         node("CellNodes"),
         *flashes, *hits, *spreads,
