@@ -98,6 +98,8 @@ SDL_Texture* SdlRenderer::SpriteTextureFor(const std::shared_ptr<const Sprite>& 
     }
     SDL_UpdateTexture(t, nullptr, sprite->Pixels().data(), sprite->Width() * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Sprites are drawn scaled (cells shrink with distance, the window scales the canvas).
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     _sprites[sprite.get()] = {sprite, t, _frame};
     return t;
 }
@@ -113,7 +115,28 @@ void SdlRenderer::DrawImage(const DrawCommand& cmd) {
     };
     _vertices.clear();
     _indices.clear();
-    if (!cmd.radialFill || cmd.fillAmount >= 1.0f) {
+    const bool whole = !cmd.radialFill || cmd.fillAmount >= 1.0f;
+    if (whole && std::fabs(cmd.matrix.b) < 1e-5f && std::fabs(cmd.matrix.c) < 1e-5f && cmd.matrix.a > 0.0f &&
+        cmd.matrix.d > 0.0f) {
+        // Upright and unflipped (nearly everything: the stage, the HUD, the cells): a copy or a
+        // fill of a rectangle, which every renderer does far faster than textured triangles.
+        const Vec2 p0 = _viewport.CanvasToWindow(cmd.matrix.Apply({r.x, r.y}));
+        const Vec2 p1 = _viewport.CanvasToWindow(cmd.matrix.Apply({r.x + r.width, r.y + r.height}));
+        const SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        if (tex) {
+            SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(tex, col.a);
+            SDL_RenderCopyF(_renderer, tex, nullptr, &dst);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+        } else {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(_renderer, col.r, col.g, col.b, col.a);
+            SDL_RenderFillRectF(_renderer, &dst);
+        }
+        return;
+    }
+    if (whole) {
         // SDL's software rasteriser loses precision in the texture coordinates of large
         // triangles (the two halves of a big quad come out shifted against each other), so a
         // quad larger than kMaxQuadCell output pixels is drawn as a grid of smaller ones. The
