@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Aes256Ecb.h"
 #include "platform/crypto/Md5.h"
+#include "platform/core/WorkerPool.h"
 
 namespace Korvo::Game {
 namespace {
@@ -120,6 +121,24 @@ DecryptorUtils::Bytes DecryptorUtils::Encryptor(std::string_view fileName, ByteV
     Bytes xored(plainDataBytes.begin(), plainDataBytes.end());
     XorInPlace(xored, XorByteFor(fileName));
     return EncryptedAES256Data(xored, KeyFor(fileName), CipherMode::ECB, PaddingMode::PKCS7);
+}
+
+Quorlin::Platform::Task<DecryptorUtils::Bytes> DecryptorUtils::DecryptorAsync(std::string fileName,
+                                                                             Bytes cryptedDataBytes) {
+    auto work = [name = std::move(fileName), data = std::move(cryptedDataBytes)]() {
+        return Decryptor(name, data);
+    };
+    auto task = Quorlin::Platform::RunOnWorker(std::move(work));
+    co_return co_await task;
+}
+
+Quorlin::Platform::Task<std::string> DecryptorUtils::DecryptorToStringAsync(std::string fileName,
+                                                                           Bytes cryptedDataBytes) {
+    auto work = [name = std::move(fileName), data = std::move(cryptedDataBytes)]() {
+        return DecryptorToString(name, data);
+    };
+    auto task = Quorlin::Platform::RunOnWorker(std::move(work));
+    co_return co_await task;
 }
 
 } // namespace Korvo::Game

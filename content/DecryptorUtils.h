@@ -8,6 +8,7 @@
 //
 // The name is the last segment of the file's URL, extension included, after unescaping (see
 // URIHelper::GetFileName). Renaming a file therefore makes it undecryptable.
+#include "platform/core/Task.h"
 #include "platform/crypto/Bytes.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
     // so the result is always valid UTF-8.
     static std::string DecryptorToString(std::string_view fileName, ByteView cryptedDataBytes);
 
+    // The same two on a worker thread, resuming the awaiter on the main thread with the result or
+    // the CryptoError. The data are moved to the worker, not copied.
+    static Quorlin::Platform::Task<Bytes> DecryptorAsync(std::string fileName, Bytes cryptedDataBytes);
+    static Quorlin::Platform::Task<std::string> DecryptorToStringAsync(std::string fileName, Bytes cryptedDataBytes);
     // The inverse, for the content tool and the server: XOR first, then encrypt.
     static Bytes Encryptor(std::string_view fileName, ByteView plainDataBytes);
 

@@ -108,3 +108,28 @@ TEST(DecryptorUtilsTest, RawAesWithoutPaddingNeedsWholeBlocks) {
 }
 
 } // namespace
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/core/MainThreadDispatcher.h"
+
+namespace {
+
+// The async pair does the work on a worker and hands the same result, or the padding error, back
+// on the main thread one frame later.
+TEST(DecryptorUtilsAsyncTest, MatchesTheSynchronousCallsAndRaisesTheirErrors) {
+    Quorlin::Platform::HeadlessBackend backend{60.0};
+    const Bytes plain = ToBytes("{\"bpm\":120,\"actions\":[]}");
+    const Bytes file = DecryptorUtils::Encryptor("s-1.bpm", plain);
+
+    auto bytes = DecryptorUtils::DecryptorAsync("s-1.bpm", file);
+    auto text = DecryptorUtils::DecryptorToStringAsync("s-1.bpm", file);
+    auto wrong = DecryptorUtils::DecryptorToStringAsync("s-2.bpm", file);
+    EXPECT_FALSE(bytes.IsDone());
+    backend.RunFrames(2);
+    ASSERT_TRUE(bytes.IsDone() && text.IsDone() && wrong.IsDone());
+    EXPECT_EQ(bytes.Result(), plain);
+    EXPECT_EQ(text.Result(), "{\"bpm\":120,\"actions\":[]}");
+    EXPECT_THROW(wrong.Result(), CryptoError);
+}
+
+} // namespace

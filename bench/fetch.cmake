@@ -1,0 +1,1 @@
+quorlin_bench(bench_fetch fetch_bench.cpp content platform)
