@@ -1,6 +1,5 @@
 #include "content/SceneHelper.h"
 
-#include "content/BeginnerGuiderHelper.h"
 #include "content/PlayRoomCenter.h"
 #include "platform/core/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -40,12 +39,9 @@ void SceneHelper::ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::str
 
 void SceneHelper::ShowResultRoom() { Load(kEndRoom); }
 
-void SceneHelper::ShowGuiderRoom() {
-    BeginnerGuiderHelper::Loaded = true;
-    BeginnerGuiderHelper::SetShowed();
-    auto stage = std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel());
+void SceneHelper::ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage) {
     PlayRoomCenter::Instance().TryDestroyRoom();
-    PlayRoomCenter::Instance().PrepareLoading(std::move(stage));
+    PlayRoomCenter::Instance().PrepareLoading(std::move(beginnerStage));
     Load(kLoading);
 }
 

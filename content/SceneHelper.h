@@ -26,8 +26,8 @@ public:
     static void ShowMainList();
     static void ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::string& refer);
     static void ShowResultRoom();
-    // Marks the tutorial as shown and loads it.
-    static void ShowGuiderRoom();
+    // The tutorial stage is handed in by its owner (marking it shown is the owner's part).
+    static void ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage);
     static void Restart();
 
     static void WatchSceneShownCount();

@@ -9,7 +9,7 @@
 #include "content/SoundManager.h"
 #include "content/StoragedSpritesManager.h"
 #include "content/StoreReviewManager.h"
-#include "content/BeginnerGuiderHelper.h"
+#include "content/TutorialStage.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -206,7 +206,7 @@ void GameStageController::InitializeViewModel() {
         Node* health = GetNode()->FindPath("Stage/BasicBgUI/Health");
         if (auto* bar = health != nullptr ? health->GetComponent<PlayRoom::PlayRoomHealth>() : nullptr)
             bar->RefreshHP(blood);
-        if (blood <= 0 && ViewModel.Sid != BeginnerGuiderHelper::SID) BeginOutOfBlood();
+        if (blood <= 0 && ViewModel.Sid != kTutorialStageSid) BeginOutOfBlood();
     });
     ViewModel.SetScoreChangedClosure([this](int32_t score, int32_t combo, InnerHitResult grade) {
         if (Node* label = _scoreLabel.Get())
@@ -360,7 +360,7 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
 void GameStageController::TryProcessToNext() {
     using Korvo::Ads::ADHelper;
     using Korvo::Ads::ADPlacement;
-    if (ADHelper::IsReady(ADPlacement::passive) && ViewModel.Aid != BeginnerGuiderHelper::AID) {
+    if (ADHelper::IsReady(ADPlacement::passive) && ViewModel.Aid != kTutorialStageAid) {
         ADHelper::TryShow(ADPlacement::passive, [next = Guarded(&GameStageController::ProcessToNext)](bool) { next(); });
         return;
     }
