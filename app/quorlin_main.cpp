@@ -6,9 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Version.h"
+#include "app/play/PlayCommand.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Time.h"
@@ -137,6 +140,9 @@ void PrintHelp() {
         "quorlin %s - a four-lane rhythm game\n"
         "\n"
         "usage: quorlin [--help] [--version] [--window [--frames N] [--screenshot FILE] [--software]]\n"
+        "       quorlin play --headless --beatmap FILE [--music FILE.mp3] [--hp N] [--sid S] [--aid A]\n"
+        "                    [--fps N] [--autoplay | --inputs FILE] [--ads none|fill] [--revive accept|decline]\n"
+        "                    [--json]\n"
         "\n"
         "  --help      show this text\n"
         "  --version   print the version\n"
@@ -144,7 +150,9 @@ void PrintHelp() {
         "              scene); F11 fullscreen, F3 frame times, D F J K lanes, Escape pause\n"
         "    --frames N         close after N frames\n"
         "    --screenshot FILE  save the last frame as a PNG on closing\n"
-        "    --software         use the software renderer\n",
+        "    --software         use the software renderer\n"
+        "  play        play a stage without a window on virtual time and print the result\n"
+        "              (--json: summary, ending and per-cell grades as one JSON object)\n",
         QUORLIN_VERSION);
 }
 
@@ -156,6 +164,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(argv[1], "--window") == 0) return RunWindow(argc, argv);
+    if (std::strcmp(argv[1], "play") == 0)
+        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc), QUORLIN_ASSETS_DIR, std::cout,
+                                             std::cerr);
     if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("quorlin %s\n", QUORLIN_VERSION);
         return 0;

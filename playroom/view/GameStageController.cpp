@@ -160,10 +160,10 @@ void GameStageController::RegisterNotifications() {
     auto& hub = NotificationHub::Default();
     hub.AddObserver(kStageShouldPause, this, [this](const auto&) { PauseIfNeeded(); });
     hub.AddObserver(kShowMenuNode, this, [this](const auto&) { TryShowPauseNode(); });
-    hub.AddObserver(kPlayRoomFadeLighting, this,
+    hub.AddObserver(PlayRoomNotifications::PlayRoomFadeLighting, this,
                     [this](const auto& args) { ApplyLaneEffect(args, "PlayExplosion", "Stop"); });
-    hub.AddObserver(kPlayRoomHitNeedEffect, this, [this](const auto& args) { ApplyLaneEffect(args, "Stop", "Play"); });
-    hub.AddObserver(kPlayRoomDualPressureNeedEffect, this,
+    hub.AddObserver(PlayRoomNotifications::PlayRoomHitNeedEffect, this, [this](const auto& args) { ApplyLaneEffect(args, "Stop", "Play"); });
+    hub.AddObserver(PlayRoomNotifications::PlayRoomDualPressureNeedEffect, this,
                     [this](const auto& args) { ApplyLaneEffect(args, "PlayDualPressure", "Stop"); });
     _notificationsRegistered = true;
 }
