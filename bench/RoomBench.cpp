@@ -49,17 +49,21 @@ void BM_ControllerFrame(benchmark::State& state) {
     stage->stage = StageMetaModel{};
     stage->stage->sid = "bench";
     stage->stage->aid = "bench";
-    stage->stage->hp = 100;
+    stage->stage->hp = 100000; // every cell before the measured frame is missed
     auto& hub = PlayRoomCenter::Instance();
     hub.PrepareLoading(stage);
     auto clip = std::make_shared<AudioClip>(std::vector<int16_t>(8000 * 40, 0), 8000, 1, "silence");
-    hub.Prepare(std::make_shared<const ResourceWrapper>(StageJsonParser::ParseFromJsonString(Beatmap(1200, 25, false)), clip));
+    hub.Prepare(std::make_shared<const ResourceWrapper>(StageJsonParser::ParseFromJsonString(Beatmap(900, 33, false)), clip));
     SceneManager::Instance().LoadScene("PlayRoom");
     SceneManager::Instance().Process();
     auto* controller = SceneManager::Instance().ActiveScene()->RootAt(0)->AddComponent<GameStageController>();
     controller->Play();
     // Into the dense part: a second of it has entered the stage.
-    while (hub.PlayingTime() < 9000.0f) backend.RunFrame();
+    for (int frame = 0; frame < 60 * 30 && hub.PlayingTime() < 9000.0f; ++frame) backend.RunFrame();
+    if (hub.PlayingTime() < 9000.0f) {
+        state.SkipWithError("the play did not reach the dense part");
+        return;
+    }
     for (int lane = 0; lane < 4; ++lane) {
         const auto zone = LaneZones::PointsForKeyType(static_cast<GameDetailKeyType>(lane), 1080.0f);
         Vec2 c;
