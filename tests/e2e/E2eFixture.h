@@ -31,7 +31,7 @@ namespace QuorlinE2e {
 namespace fs = std::filesystem;
 using Korvo::Utility::OrderedStringMap;
 
-constexpr const char* kSongDescription = "style=electro; tempo=120; length=8; seed=11; title=Loop Back\n";
+constexpr const char* kSongDescription = "style=electro; tempo=150; length=8; seed=11; title=Loop Back\n";
 constexpr const char* kAid = "loop-back";
 
 inline fs::path UniqueTempDir(const std::string& what) {
