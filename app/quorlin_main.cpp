@@ -12,12 +12,8 @@
 #include "app/bootstrap/LocalServerBootstrap.h"
 #include "app/bootstrap/ServiceSetup.h"
 #include "content/StageListData.h"
-#include "platform/core/AppPaths.h"
-#include "platform/net/HttpError.h"
-#include "server/GameServer.h"
-#include "services/NetSettings.h"
-#include "services/NetworkHelper.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Button.h"
@@ -26,7 +22,11 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
+#include "platform/net/HttpError.h"
 #include "playroom/rules/LaneZones.h"
+#include "server/GameServer.h"
+#include "services/NetSettings.h"
+#include "services/NetworkHelper.h"
 
 namespace {
 

@@ -53,8 +53,9 @@ bool LocalServerBootstrap::StartIfNeeded(const LocalServerOptions& options) {
     auto server = std::make_unique<Server::GameServer>();
     server->Start(std::move(config)); // throws GameServerError; nothing set yet
     ServiceSetup::SetRunSetting(NetSettings::kApiHostKey, server->BaseUrl());
-    Platform::Log::Tagged("LocalServerBootstrap", "game server on " + server->BaseUrl() +
-                                                      (content.empty() ? " without content" : " serving " + content.string()));
+    Platform::Log::Tagged("LocalServerBootstrap",
+                          "game server on " + server->BaseUrl() +
+                              (content.empty() ? " without content" : " serving " + content.string()));
     _server = std::move(server);
     _contentDir = content;
     return true;

@@ -111,8 +111,8 @@ protected:
     // Runs one API request on a worker (requests block) and returns the answer's text; an
     // HTTP failure is rethrown here.
     std::string Send(Quorlin::Platform::HttpRequest request) {
-        auto task = Quorlin::Platform::RunOnWorker(
-            [request] { return Korvo::Utility::NetworkHelper::Send(request).body; });
+        auto task =
+            Quorlin::Platform::RunOnWorker([request] { return Korvo::Utility::NetworkHelper::Send(request).body; });
         EXPECT_TRUE(Finish(task));
         return task.Result();
     }
