@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "../platform/audio/AudioFixtures.h"
-#include "content/LoadingPresenter.h"
+#include "screens/LoadingPresenter.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/MainThreadDispatcher.h"
 
