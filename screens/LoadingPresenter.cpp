@@ -1,5 +1,6 @@
 #include "screens/LoadingPresenter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -72,6 +73,7 @@ void LoadingPresenter::Load(const P::LayoutFields& f) {
     loadingSlider = f.ComponentValue<P::Slider>("loadingSlider");
     tipImg0 = f.NodeValue("tipImg0");
     tipImg1 = f.NodeValue("tipImg1");
+    if (f.Has("loadingFill")) loadingFill = f.NodeValue("loadingFill");
 }
 
 void LoadingPresenter::Awake() {
@@ -122,6 +124,7 @@ void LoadingPresenter::UpdateProgress(float value) {
     const int percent = static_cast<int>(value * 100.0f);
     if (auto* t = loadingText.Get()) t->SetText(I18N::Text("loading") + " " + std::to_string(percent) + "%");
     if (auto* s = loadingSlider.Get()) s->SetValueWithoutNotify(value);
+    if (loadingFill) loadingFill->SetAnchors({0, 0}, {std::clamp(value, 0.0f, 1.0f), 1});
     if (ProgressListener()) ProgressListener()(value);
 }
 
@@ -139,15 +142,16 @@ Task<void> LoadingPresenter::UpdatePlayRoomCenterStageModelAsync(Progress progre
     StageInfoFetcher& fetcher = *state->stageInfo;
     std::optional<StageModel> refreshed;
     try {
-        auto [stage, song] = co_await fetcher.StartAsync(std::move(progressAction));
+        auto request = fetcher.StartAsync(std::move(progressAction));
+        auto [stage, song] = co_await request;
         refreshed = std::move(stage);
     } catch (...) {
         state->stageInfo.reset();
         throw;
     }
-    const bool canceled = fetcher.cts.IsCancelled();
     state->stageInfo.reset();
-    if (canceled) throw P::OperationCanceled();
+    // Left while the request ran: whatever came back belongs to a load nobody waits for.
+    if (!state->presenter) throw P::OperationCanceled();
     if (refreshed) hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
 }
 
@@ -158,17 +162,22 @@ Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {
     try {
         state->Show(0.07f);
         if (!loadingStageModel) throw std::runtime_error("no stage to load");
+        // Tasks and sinks are named before they are awaited: g++ 12 destroys some temporaries of
+        // a co_await expression twice, which for a captured shared_ptr means a double release.
         if (state->presenter) {
-            co_await state->presenter->UpdatePlayRoomCenterStageModelAsync(
-                [state](float p) { state->Show(std::min(p * 0.1f, 0.07f)); });
+            Progress refreshProgress = [state](float p) { state->Show(std::min(p * 0.1f, 0.07f)); };
+            Task<void> refresh = state->presenter->UpdatePlayRoomCenterStageModelAsync(std::move(refreshProgress));
+            co_await refresh;
         }
         if (!state->presenter) throw P::OperationCanceled();
         std::shared_ptr<StageModel> stage = hub.StageModel();
         if (!stage) throw std::runtime_error("the stage was dropped during the load");
 
         state->feeding = true;
-        auto fetched = co_await BeatmapResourceManager::Instance().FetchAsync(
-            *stage, [state](float b) { state->beatmapProgress = b; }, [state](float m) { state->musicProgress = m; });
+        FetchProgress onBeatmap = [state](float b) { state->beatmapProgress = b; };
+        FetchProgress onMusic = [state](float m) { state->musicProgress = m; };
+        auto fetch = BeatmapResourceManager::Instance().FetchAsync(*stage, std::move(onBeatmap), std::move(onMusic));
+        auto fetched = co_await fetch;
         // The feed ends with the fetch: a progress value posted just before the fetch finished
         // must not pull the bar back below 91 %.
         state->feeding = false;
@@ -178,7 +187,8 @@ Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {
         if (!musicPath) throw std::runtime_error("the music could not be loaded");
         state->Show(0.91f);
 
-        AudioClipPtr clip = co_await GetAudioClipFromFileAsync(*musicPath);
+        auto clipLoad = GetAudioClipFromFileAsync(*musicPath);
+        AudioClipPtr clip = co_await clipLoad;
         if (!state->presenter) throw P::OperationCanceled();
         // The sound manager would record *musicPath as the latest song here once it exists.
         hub.SetStageModel(stage);
@@ -203,9 +213,11 @@ Task<void> LoadingPresenter::RunGuiderRoomLoad(std::shared_ptr<LoadState> state)
     try {
         const GuideContent guide = Guide();
         if (!guide.prepareMusic || !guide.beatmap) throw std::runtime_error("the tutorial content is not installed");
-        std::optional<std::string> musicPath = co_await guide.prepareMusic();
+        auto prepare = guide.prepareMusic();
+        std::optional<std::string> musicPath = co_await prepare;
         if (!musicPath) throw std::runtime_error("the tutorial music could not be prepared");
-        AudioClipPtr clip = co_await GetAudioClipFromFileAsync(*musicPath);
+        auto clipLoad = GetAudioClipFromFileAsync(*musicPath);
+        AudioClipPtr clip = co_await clipLoad;
         if (!state->presenter) throw P::OperationCanceled();
         std::optional<BeatmapModel> beatmap = guide.beatmap();
         if (!beatmap) throw std::runtime_error("the tutorial beatmap could not be read");
@@ -234,7 +246,8 @@ Task<AudioClipPtr> LoadingPresenter::GetAudioClipFromFileAsync(std::string fileP
         }
         return P::AudioClipLoader::LoadFromFileUrl(path, report);
     };
-    co_return co_await P::RunOnWorker(std::move(load));
+    auto decode = P::RunOnWorker(std::move(load));
+    co_return co_await decode;
 }
 
 void LoadingPresenter::LoadPlayRoomScene(std::optional<BeatmapModel> beatmap, std::shared_ptr<StageModel> stageModel,

@@ -46,6 +46,8 @@ public:
     // The two hint pictures (nodes of this scene, gone with it).
     Quorlin::Platform::Node* tipImg0 = nullptr;
     Quorlin::Platform::Node* tipImg1 = nullptr;
+    // Optional: the bar's fill, stretched from the left edge to the slider's value.
+    Quorlin::Platform::Node* loadingFill = nullptr;
 
     // The stage whose load is running, kept for the retry dialog.
     static std::shared_ptr<StageModel> loadingStageModel;
