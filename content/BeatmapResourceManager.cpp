@@ -1,13 +1,41 @@
 #include "content/BeatmapResourceManager.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
 
+#include "content/BeginnerGuiderHelper.h"
 #include "content/CacheManager.h"
+#include "platform/core/WorkerPool.h"
 
 namespace Korvo::Game {
 
 using Quorlin::Platform::Task;
+
+namespace {
+
+// Temporary sibling, then rename: the play room never opens a half-written song.
+void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temp = path + ".part-" + std::to_string(static_cast<long>(::getpid()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            throw std::runtime_error("cannot write the music file " + path);
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write the music file " + path);
+    }
+}
+
+} // namespace
 
 std::string BeatmapResourceManager::persistentDataPath() { return CacheManager::persistentDataPath(); }
 
@@ -71,6 +99,18 @@ std::optional<std::string> BeatmapResourceManager::LatelyBPMDPath() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     return "file://" + path;
+}
+
+Task<std::optional<std::string>> BeatmapResourceManager::PrepareBeginnerBPMD() {
+    auto music = BeginnerGuiderHelper::GetBPMDAsync();
+    auto bytes = co_await music;
+    if (!bytes) throw std::runtime_error("the tutorial music is missing from the packaged assets");
+    const std::string path = PlayingBPMDPath();
+    // Named locals, not temporaries: g++ 12 may destroy a temporary inside co_await twice.
+    auto write = [path, data = std::move(*bytes)] { WriteWhole(path, data); };
+    auto writing = Quorlin::Platform::RunOnWorker(std::move(write));
+    co_await writing;
+    co_return LatelyBPMDPath();
 }
 
 } // namespace Korvo::Game

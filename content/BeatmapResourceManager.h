@@ -1,7 +1,8 @@
 #pragma once
-// Fetches what one play needs from the content store: the stage's beatmap and its music, both at
-// once, through two BeatmapFetchers (cache first, then download, then decryption). The loading
-// scene is its only caller; one load runs at a time.
+// Brings the beatmap and the music of a stage to the play room: from the content store, both at
+// once, through two BeatmapFetchers (cache first, then download, then decryption), or the
+// built-in tutorial song. The music is always handed on as one temporary file in the persistent
+// data directory. The loading scene is its only caller; one load runs at a time.
 //
 // Main thread only.
 #include <memory>
@@ -48,6 +49,11 @@ public:
     std::string PlayingBPMDPath() const;
     // "file://" + PlayingBPMDPath() when that file exists, else none.
     static std::optional<std::string> LatelyBPMDPath();
+
+    // Writes the tutorial music of the current language to the temporary music file (on a
+    // worker) and yields its address. Fails when the music asset is missing, rather than hand
+    // on whatever song an earlier play left in the file.
+    Quorlin::Platform::Task<std::optional<std::string>> PrepareBeginnerBPMD();
 
 private:
     // Bumped by every FetchAsync and Cancel: a load that ends after it was cancelled (or

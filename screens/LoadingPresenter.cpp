@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/BeatmapResourceManager.h"
+#include "content/BeginnerGuiderHelper.h"
 #include "content/FetchSupport.h"
 #include "content/PlayRoomCenter.h"
 #include "content/ResourceWrapper.h"
@@ -29,8 +30,12 @@ using P::AudioClipPtr;
 using P::Task;
 
 namespace {
+LoadingPresenter::GuideContent PackagedGuide() {
+    return {[] { return BeatmapResourceManager::Instance().PrepareBeginnerBPMD(); },
+            [] { return BeginnerGuiderHelper::GetBPMAsync(); }};
+}
 LoadingPresenter::GuideContent& Guide() {
-    static LoadingPresenter::GuideContent content;
+    static LoadingPresenter::GuideContent content = PackagedGuide();
     return content;
 }
 LoadingPresenter::Progress& ProgressListener() {
@@ -63,7 +68,9 @@ void LoadingPresenter::Register() {
         P::ComponentRegistry::Register<LoadingPresenter>("LoadingPresenter");
 }
 
-void LoadingPresenter::SetGuideContent(GuideContent content) { Guide() = std::move(content); }
+void LoadingPresenter::SetGuideContent(GuideContent content) {
+    Guide() = content.prepareMusic && content.beatmap ? std::move(content) : PackagedGuide();
+}
 
 void LoadingPresenter::SetProgressListener(Progress listener) { ProgressListener() = std::move(listener); }
 
@@ -212,14 +219,14 @@ Task<void> LoadingPresenter::RunGuiderRoomLoad(std::shared_ptr<LoadState> state)
     std::exception_ptr failure;
     try {
         const GuideContent guide = Guide();
-        if (!guide.prepareMusic || !guide.beatmap) throw std::runtime_error("the tutorial content is not installed");
         auto prepare = guide.prepareMusic();
         std::optional<std::string> musicPath = co_await prepare;
         if (!musicPath) throw std::runtime_error("the tutorial music could not be prepared");
         auto clipLoad = GetAudioClipFromFileAsync(*musicPath);
         AudioClipPtr clip = co_await clipLoad;
         if (!state->presenter) throw P::OperationCanceled();
-        std::optional<BeatmapModel> beatmap = guide.beatmap();
+        auto read = guide.beatmap();
+        std::optional<BeatmapModel> beatmap = co_await read;
         if (!beatmap) throw std::runtime_error("the tutorial beatmap could not be read");
         hub.SetStageModel(stage);
         state->Show(0.99f);

@@ -32,11 +32,12 @@ public:
 
     // Where the tutorial's built-in content comes from: the music written to the temporary music
     // file (yielding its "file://" address, or none) and the tutorial beatmap for the current
-    // language (none when it cannot be read). Installed by the owner of the tutorial content;
-    // without it a tutorial load fails into the retry dialog.
+    // language (none when it cannot be read). By default the packaged tutorial
+    // (BeatmapResourceManager::PrepareBeginnerBPMD, BeginnerGuiderHelper::GetBPMAsync); tests
+    // and tools may put their own in.
     struct GuideContent {
         std::function<Quorlin::Platform::Task<std::optional<std::string>>()> prepareMusic;
-        std::function<std::optional<BeatmapModel>()> beatmap;
+        std::function<Quorlin::Platform::Task<std::optional<BeatmapModel>>()> beatmap;
     };
 
     // Layout fields.
@@ -54,6 +55,7 @@ public:
 
     // Registers the component with the layout loader (once).
     static void Register();
+    // An empty content (either member empty) restores the packaged tutorial.
     static void SetGuideContent(GuideContent content);
     // Called with every value UpdateProgress shows, in order (the headless runner reports them;
     // tests read them). Empty: nobody listens.

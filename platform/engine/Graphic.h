@@ -3,6 +3,7 @@
 // is what fades animate), may be a target of touches (raycastTarget), and is drawn in
 // hierarchy order, later siblings on top.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ class PolygonGraphic : public Graphic {
 public:
     const std::vector<Vec2>& Points() const { return _points; }
     void SetPoints(std::vector<Vec2> points) { _points = std::move(points); }
+    // Copies into the storage already held, so a polygon redrawn every frame with the same number
+    // of points (the hold bodies) does not allocate.
+    void AssignPoints(std::span<const Vec2> points) { _points.assign(points.begin(), points.end()); }
     void SetVerticesDirty() { _dirty = true; }
     bool VerticesDirty() const { return _dirty; }
     // The drawing code takes the points and clears the flag.

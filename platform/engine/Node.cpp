@@ -1,6 +1,8 @@
 #include "platform/engine/Node.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
@@ -191,21 +193,32 @@ void Node::SetActive(bool active) {
 }
 
 void Node::PropagateActive(bool nowActive) {
-    // Hooks may change the tree; hold the subtree weakly while walking it.
-    std::vector<ComponentRef<Component>> comps;
-    comps.reserve(_components.size());
-    for (auto& c : _components) comps.emplace_back(c.get());
-    for (auto& ref : comps) {
+    // Hooks may change the tree; hold the subtree weakly while walking it. Small nodes (the
+    // common case, and pooled views switched every frame) keep the weak copies on the stack.
+    constexpr size_t kInline = 8;
+    auto walk = [](const auto& owned, auto visit) {
+        using Ref = std::conditional_t<std::is_same_v<std::decay_t<decltype(*owned[0])>, Node>, NodeRef,
+                                       ComponentRef<Component>>;
+        if (owned.size() <= kInline) {
+            std::array<Ref, kInline> refs;
+            for (size_t i = 0; i < owned.size(); ++i) refs[i] = Ref(owned[i].get());
+            for (size_t i = 0; i < owned.size(); ++i) visit(refs[i]);
+        } else {
+            std::vector<Ref> refs;
+            refs.reserve(owned.size());
+            for (auto& o : owned) refs.emplace_back(o.get());
+            for (auto& ref : refs) visit(ref);
+        }
+    };
+    walk(_components, [&](const ComponentRef<Component>& ref) {
         if (Component* c = ref.Get()) {
             if (c->_node == this && ActiveInHierarchy() == nowActive) c->Refresh(nowActive);
         }
-    }
-    std::vector<NodeRef> children;
-    for (auto& ch : _children) children.emplace_back(ch.get());
-    for (auto& ref : children) {
+    });
+    walk(_children, [&](const NodeRef& ref) {
         Node* ch = ref.Get();
         if (ch && ch->_parent == this && ch->_active) ch->PropagateActive(nowActive);
-    }
+    });
 }
 
 Component* Node::AddComponentOwned(std::unique_ptr<Component> component) {

@@ -316,12 +316,12 @@ TEST_F(GuideLoadingTest, LoadsFromBuiltInContentWithoutNetworkShowing0_7And99) {
                  .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
              co_return BeatmapResourceManager::LatelyBPMDPath();
          },
-         [] {
+         []() -> P::Task<std::optional<BeatmapModel>> {
              BeatmapModel b;
              b.bpm = 210;
              b.actions.resize(2);
              b.NumberActions();
-             return std::optional<BeatmapModel>(b);
+             co_return b;
          }});
     auto tutorial = Tutorial();
     SceneHelper::ShowGuiderRoom(tutorial);
@@ -335,13 +335,29 @@ TEST_F(GuideLoadingTest, LoadsFromBuiltInContentWithoutNetworkShowing0_7And99) {
     EXPECT_NE(PlayRoomCenter::Instance().ResourceWrapper()->audioClip, nullptr);
 }
 
+TEST_F(GuideLoadingTest, ThePackagedTutorialLoadsWithoutNetwork) {
+    std::filesystem::copy(std::filesystem::path(QUORLIN_ASSETS_DIR) / "Data", AssetsRoot() / "Data",
+                          std::filesystem::copy_options::recursive);
+    auto tutorial = Tutorial();
+    SceneHelper::ShowGuiderRoom(tutorial);
+    ASSERT_TRUE(RunUntilScene("PlayRoom"));
+    EXPECT_EQ(Percents(), (std::vector<int>{0, 7, 99}));
+    EXPECT_TRUE(server->Requests().empty());
+    const auto& wrapper = PlayRoomCenter::Instance().ResourceWrapper();
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_TRUE(wrapper->beatmapModel);
+    EXPECT_FALSE(wrapper->beatmapModel->actions.empty());
+    EXPECT_NE(wrapper->audioClip, nullptr);
+}
+
 TEST_F(GuideLoadingTest, MissingTutorialContentEndsInTheRetryDialog) {
-    // No content installed, then music that yields nothing.
+    // The packaged content absent (this test's assets have no Data/), then music that yields
+    // nothing.
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
             LoadingPresenter::SetGuideContent(
                 {[]() -> P::Task<std::optional<std::string>> { co_return std::nullopt; },
-                 [] { return std::optional<BeatmapModel>(BeatmapModel{}); }});
+                 []() -> P::Task<std::optional<BeatmapModel>> { co_return BeatmapModel{}; }});
         auto tutorial = Tutorial();
         SceneHelper::ShowGuiderRoom(tutorial);
         ASSERT_TRUE(RunUntilScene("Loading")) << round;
