@@ -9,6 +9,7 @@
 
 #include "content/BeginnerGuiderHelper.h"
 #include "content/CacheManager.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/WorkerPool.h"
 
 namespace Korvo::Game {
@@ -37,7 +38,8 @@ void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-std::string BeatmapResourceManager::persistentDataPath() { return CacheManager::persistentDataPath(); }
+BeatmapResourceManager::BeatmapResourceManager()
+    : persistentDataPath(Quorlin::Platform::AppPaths::PersistentDataPath()) {}
 
 Task<BeatmapResourceManager::FetchResult> BeatmapResourceManager::FetchAsync(StageModel sm,
                                                                              FetchProgress beatmapProgress,
@@ -92,10 +94,12 @@ void BeatmapResourceManager::Cancel() {
     fetchingModel.reset();
 }
 
-std::string BeatmapResourceManager::PlayingBPMDPath() const { return BeatmapFetcher::DecryptedMusicPath(); }
+std::string BeatmapResourceManager::PlayingBPMDPath() const {
+    return persistentDataPath + "/" + CacheManager::kDecryptedMusicFileName;
+}
 
 std::optional<std::string> BeatmapResourceManager::LatelyBPMDPath() {
-    const std::string path = BeatmapFetcher::DecryptedMusicPath();
+    const std::string path = Instance().PlayingBPMDPath();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     return "file://" + path;

@@ -28,10 +28,11 @@ public:
     std::shared_ptr<BeatmapFetcher> bpmdFetcher;
     std::optional<StageModel> fetchingModel;
 
-    // The app's persistent data directory, which is also the file cache. Read from the cache
-    // manager on every call rather than once, so a change of directory (tests, --data-dir) can
-    // never leave the music file and the cache in two places.
-    static std::string persistentDataPath();
+    // The app's persistent data directory (read when the manager is made), which is also the
+    // directory of the file cache.
+    std::string persistentDataPath;
+
+    BeatmapResourceManager();
 
     // Runs the beatmap fetch and the music fetch of `sm` at the same time and waits for both:
     // (the beatmap as read, actions not numbered; "file://" + the decrypted music file). Either
@@ -45,7 +46,8 @@ public:
     // yield none) and forgets them and the stage. Nothing happens without a running load.
     void Cancel();
 
-    // The temporary file the decrypted music of the current stage is written to.
+    // persistentDataPath + "/korvobpmdtmp": the temporary file the decrypted music of the
+    // current stage is written to.
     std::string PlayingBPMDPath() const;
     // "file://" + PlayingBPMDPath() when that file exists, else none.
     static std::optional<std::string> LatelyBPMDPath();

@@ -12,6 +12,10 @@ constexpr const char* kBeatmapJson = R"({"total_time":4000,"bpm":120,"actions":[
 
 class BeatmapResourceManagerTest : public FetchFixture {
 protected:
+    void SetUp() override {
+        FetchFixture::SetUp();
+        BeatmapResourceManager::Instance().persistentDataPath = _dir.string();
+    }
     void TearDown() override {
         BeatmapResourceManager::Instance().Cancel();
         FetchFixture::TearDown();

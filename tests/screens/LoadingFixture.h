@@ -44,6 +44,7 @@ protected:
         LoadingPresenter::Register();
         UseLanguage(Lang::EN, "en");
         CacheManager::SetPersistentDataPath((_root / "data").string());
+        BeatmapResourceManager::Instance().persistentDataPath = (_root / "data").string();
         P::DiskSpace::SetQuery([](const fs::path&) { return int64_t{4096}; });
         Tracker::SetEventLogSink([this](const LogEvent& e) { events.push_back(e); });
         LoadingPresenter::SetProgressListener([this](float v) { shown.push_back(v); });
