@@ -1,5 +1,7 @@
 #include "content/DecryptorUtils.h"
 
+#include <cstring>
+
 #include "platform/crypto/Aes256Ecb.h"
 #include "platform/crypto/Md5.h"
 #include "platform/core/WorkerPool.h"
@@ -64,8 +66,20 @@ std::string ToValidUtf8(std::string text) {
 }
 
 void XorInPlace(DecryptorUtils::Bytes& data, std::uint8_t b) {
-    for (auto& byte : data)
-        byte ^= b;
+    // A word at a time: music files are megabytes, and a byte loop costs more than the AES pass.
+    if (b == 0) return;
+    const std::uint64_t mask = 0x0101010101010101ull * b;
+    std::uint8_t* p = data.data();
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        w ^= mask;
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; ++i)
+        p[i] ^= b;
 }
 
 DecryptorUtils::Bytes KeyFor(std::string_view fileName) {

@@ -1,5 +1,7 @@
 #include "content/URIHelper.h"
 
+#include "platform/core/PercentEncoding.h"
+
 namespace Korvo::Game {
 namespace {
 
@@ -8,28 +10,6 @@ bool IsAlpha(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            // A '%' not followed by two hex digits is kept as it is.
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -48,7 +28,7 @@ std::optional<std::string> URIHelper::UnescapedPath(std::string_view url) {
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
     }
     const std::size_t pathEnd = rest.find_first_of("?#");
-    return PercentDecode(rest.substr(0, pathEnd));
+    return Quorlin::Platform::PercentDecodeLenient(rest.substr(0, pathEnd));
 }
 
 std::string URIHelper::GetFileName(std::string_view url) {

@@ -1,7 +1,7 @@
 #include "services/AndroidHelper.h"
 
 #include "platform/core/Log.h"
-#include "platform/net/RequestSignature.h"
+#include "services/RequestSignature.h"
 #include "services/DeviceInfoUtils.h"
 #include "services/ServiceHooks.h"
 
@@ -96,7 +96,7 @@ std::string AndroidHelper::GetCPUInfo() {
 }
 
 std::string AndroidHelper::prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st) {
-    return Quorlin::Platform::RequestSignature::Sign(s, u, l, t, st);
+    return Korvo::Netwrok::RequestSignature::Sign(s, u, l, t, st);
 }
 
 void AndroidHelper::ResetCaches() {

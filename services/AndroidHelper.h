@@ -16,7 +16,7 @@ public:
     // The processor description; "Null" when the host has none, "Exception" when asking failed.
     static std::string GetCPUInfo();
 
-    // The request signature over the five values (see Quorlin::Platform::RequestSignature).
+    // The request signature over the five values (see Korvo::Netwrok::RequestSignature).
     static std::string prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st);
 
     // Whether a host activity is present (a network-operator source is installed).

@@ -1,6 +1,8 @@
 #include "services/URLHelper.h"
 
-#include "platform/net/RequestSignature.h"
+#include "platform/core/PercentEncoding.h"
+
+#include "services/RequestSignature.h"
 #include "services/BaseUtilities.h"
 #include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
@@ -68,7 +70,7 @@ OrderedStringMap URLHelper::CommonParams() {
 
     const std::string deviceId = !udid.empty() ? udid : BaseUtilities::GetIDFA();
     const std::string jms = BaseUtilities::GetXCode(static_cast<uint32_t>(RandomSalt()), deviceId,
-                                                    Quorlin::Platform::RequestSignature::Utf16Length(deviceId),
+                                                    Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
                                                     serverTs, NetSettings::SignatureConstant());
     if (!jms.empty()) p["jms"] = jms;
 
@@ -82,22 +84,7 @@ OrderedStringMap URLHelper::CommonParams() {
     return p;
 }
 
-std::string URLHelper::PercentEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        }
-    }
-    return out;
-}
+std::string URLHelper::PercentEncode(const std::string& text) { return Quorlin::Platform::PercentEncode(text); }
 
 std::string URLHelper::ParmsDictToString(const std::optional<OrderedStringMap>& dict) {
     if (!dict) return {};

@@ -7,7 +7,9 @@ if(QUORLIN_FUZZ)
   set(QUORLIN_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   # The code under test gets coverage and sanitizers too, not only the harness.
   target_compile_options(playroom_rules PRIVATE ${QUORLIN_FUZZ_FLAGS})
-  target_compile_options(platform_core PRIVATE ${QUORLIN_FUZZ_FLAGS})
+  # The platform core only serves the rules their log and notification hub. It is left
+  # uninstrumented: clang 14's coverage and sanitizer passes fail on its coroutine frames
+  # ("cannot represent a difference across sections").
   add_executable(beatmap_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/BeatmapFuzz.cpp)
   target_compile_options(beatmap_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(beatmap_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

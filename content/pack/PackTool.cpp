@@ -1,7 +1,10 @@
 #include "content/pack/PackTool.h"
 
+#include "content/pack/PackCatalogue.h"
 #include "content/pack/PackCrypt.h"
 #include "content/pack/PackError.h"
+#include "content/pack/PackSynth.h"
+#include "content/pack/PackValidate.h"
 
 #include <algorithm>
 #include <exception>
@@ -82,6 +85,9 @@ const std::string* PackArgs::Option(const std::string& option) const {
 PackTool::PackTool() {
     AddCommand(EncryptCommand());
     AddCommand(DecryptCommand());
+    AddCommand(ValidateCommand());
+    AddCommand(SynthCommand());
+    AddCommand(CatalogueCommand());
 }
 
 void PackTool::AddCommand(PackCommand command) {

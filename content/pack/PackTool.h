@@ -37,7 +37,7 @@ public:
     static constexpr int ExitFailure = 1;
     static constexpr int ExitUsage = 2;
 
-    // A tool with the built-in commands (encrypt, decrypt).
+    // A tool with the built-in commands (encrypt, decrypt, validate, synth, catalogue).
     PackTool();
 
     void AddCommand(PackCommand command);

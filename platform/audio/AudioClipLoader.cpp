@@ -1,16 +1,11 @@
 #include "platform/audio/AudioClipLoader.h"
 
+#include "platform/core/PercentEncoding.h"
+
 #include <stdexcept>
 
 namespace Quorlin::Platform {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 [[noreturn]] void Bad(std::string_view url, const char* why) {
     throw std::invalid_argument("AudioClipLoader: " + std::string(why) + ": " + std::string(url));
@@ -35,8 +30,8 @@ std::string AudioClipLoader::PathFromFileUrl(std::string_view url) {
             continue;
         }
         const bool whole = i + 2 < rest.size();
-        const int hi = whole ? HexValue(rest[i + 1]) : -1;
-        const int lo = whole ? HexValue(rest[i + 2]) : -1;
+        const int hi = whole ? HexDigitValue(rest[i + 1]) : -1;
+        const int lo = whole ? HexDigitValue(rest[i + 2]) : -1;
         if (hi < 0 || lo < 0) Bad(url, "bad percent escape");
         const char decoded = static_cast<char>(hi * 16 + lo);
         // A NUL would cut the path short behind the caller's back.

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/HttpError.h"
-#include "platform/net/RequestSignature.h"
+#include "services/RequestSignature.h"
 #include "services/NetSettings.h"
 #include "tests/services/ServiceFixture.h"
 #include "tests/support/TestHttpServer.h"
@@ -14,7 +14,7 @@ using Quorlin::Platform::HttpError;
 using Quorlin::Platform::HttpErrorKind;
 using Quorlin::Platform::HttpMethod;
 using Quorlin::Platform::LogCapture;
-using Quorlin::Platform::RequestSignature;
+using Korvo::Netwrok::RequestSignature;
 using Quorlin::Testing::TestHttpServer;
 
 namespace {

@@ -1,13 +1,13 @@
 #include "services/URLHelper.h"
 
-#include "platform/net/RequestSignature.h"
+#include "services/RequestSignature.h"
 #include "services/NetSettings.h"
 #include "tests/services/ServiceFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Korvo::Utility;
-using Quorlin::Platform::RequestSignature;
+using Korvo::Netwrok::RequestSignature;
 
 namespace {
 

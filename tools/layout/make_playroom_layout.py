@@ -308,12 +308,23 @@ def scene():
 
 # ----------------------------------------------------------------------------- cells
 def single_hit_cell():
-    return node("SingleHitCell", size=[180, 180], children=[
+    return node("SingleHitCell", size=[180, 180], components=[{
+        "type": "SingleHitBeatmapCell",
+        "normalPressureImage": sp("cell_head"),
+        "dualPressureImage": sp("cell_head_dual")}], children=[
         node("HeadNode", size=[180, 180], components=[image(sp("cell_head"))])])
 
 
 def single_hold_cell():
-    return node("SingleHoldCell", size=[180, 180], children=[
+    return node("SingleHoldCell", size=[180, 180], components=[{
+        "type": "SingleHoldBeatmapCell",
+        "tailNode": {"$node": "TailNode"},
+        "headNode": {"$node": "HeadNode"},
+        "headShapeChangedNode": {"$node": "HeadShapeChangedNode"},
+        "normalLinePloygon": {"$node": "NormalLinePloygon"},
+        "shapeChangedLinePloygon": {"$node": "ShapeChangedLinePloygon"},
+        "headNormalSprite": sp("hold_head"),
+        "headMissingSprite": sp("hold_head_missing")}], children=[
         node("NormalLinePloygon", components=[{"type": "PolygonGraphic", "color": [0.44, 0.835, 1, 0.85],
                                                 "raycastTarget": False}]),
         node("ShapeChangedLinePloygon", active=False,

@@ -15,6 +15,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/GameDetailConstant.h"
+#include "playroom/view/GameBeatmapCellDefine.h"
 #include "playroom/view/CountdownAperture.h"
 #include "playroom/view/PlayRoomHealth.h"
 #include "playroom/view/PlayRoomLeanTouches.h"
@@ -34,6 +35,7 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         RegisterPlayRoomTouchComponents();
+        GameBeatmapCellDefine::RegisterComponents();
         ASSERT_TRUE(SceneManager::Instance().LoadScene("PlayRoom"));
         Frame(); // the switch happens at the end of the frame
         Frame(); // components start

@@ -1,0 +1,2 @@
+pkg_check_modules(SERVER_BENCH_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+quorlin_bench(bench_server server_bench.cpp server_lib PkgConfig::SERVER_BENCH_HTTPLIB)

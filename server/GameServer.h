@@ -1,0 +1,73 @@
+#pragma once
+// quorlin-server as an object: the game's API host and content store on one HTTP listener.
+// The executable wraps it; the game starts one in-process when no API host is configured; tests
+// start one on 127.0.0.1 with a free port.
+//
+//   GameServer server;
+//   server.Start({.contentDir = dir});   // port 0: the system picks a free one
+//   ... http://127.0.0.1:<server.Port()> ...
+//   server.Stop();                       // also done by the destructor
+#include "server/DefaultAdConfig.h"
+#include "services/RequestSignature.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace Quorlin::Server {
+
+class ServerDatabase;
+
+struct GameServerConfig {
+    std::string host = "127.0.0.1";
+    int port = 0;                     // 0: a free port, see GameServer::Port()
+    std::filesystem::path contentDir; // empty: no songs, built-in configurations, no files
+    std::string databasePath;         // empty: a private in-memory database
+    int64_t signatureConstant = Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant;
+    std::string publicUrl;                   // base of relative catalogue URLs; empty: http://host:port
+    std::size_t maxBodyBytes = 1u << 20;     // any request body as sent
+    std::size_t maxInflatedBytes = 8u << 20; // a gzip body once decompressed
+    AdUnitSettings adUnits;                  // the built-in ad configuration's units
+    // One line per request; empty: the debug log.
+    std::function<void(const std::string&)> requestLog;
+    // Unix time in ms; empty: the system clock. Tests fix it.
+    std::function<int64_t()> clockMs;
+};
+
+// The server could not start: unreadable content directory, database, or address in use.
+class GameServerError : public std::runtime_error {
+public:
+    explicit GameServerError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class GameServer {
+public:
+    GameServer();
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Loads the content, opens the database, binds and starts serving on a thread of its own.
+    // Returns once the listener accepts connections. Throws GameServerError; a server runs once.
+    void Start(GameServerConfig config);
+    // Stops accepting, finishes the requests in flight and joins the thread. Idempotent.
+    void Stop();
+
+    bool IsRunning() const;
+    int Port() const;
+    // "http://host:port" as bound (not the public URL).
+    std::string BaseUrl() const;
+
+    // The storage, for tools and tests; valid after Start until destruction.
+    ServerDatabase& Database();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace Quorlin::Server

@@ -1,0 +1,105 @@
+#pragma once
+// The server's storage: device ids, unlocks, results, push tokens and the uploaded event log,
+// in one SQLite database. Every statement is prepared with bound parameters; no request value is
+// ever part of SQL text. One connection behind a mutex: the request threads take turns, which is
+// plenty for a game server on one machine and keeps every write transactional.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace Quorlin::Server {
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class ServerDatabase {
+public:
+    struct DeviceIds {
+        std::string uniqueDeviceId;
+        std::string auid;
+    };
+
+    struct ResultReport {
+        std::optional<std::string> clientId; // the play's id; a repeated report of one play is kept once
+        std::string sid;
+        std::string aid;
+        int32_t progress = 0;
+        int32_t score = 0;
+        int32_t perfect = 0;
+        int32_t great = 0;
+        int32_t good = 0;
+        int32_t miss = 0;
+        bool hasFullCombo = false;
+        int32_t blood = 0;
+        int32_t fullScore = 0;
+        std::optional<std::string> raidsJson;
+        std::string rjm;
+    };
+
+    struct EventRow {
+        std::optional<std::string> logId;
+        std::optional<std::string> label;
+        std::optional<std::string> sessionId;
+        std::optional<bool> isActive;
+        std::optional<std::string> event;
+        std::optional<int64_t> timestamp;
+        std::optional<std::string> refer;
+        std::optional<std::string> extraJson;
+        bool operator==(const EventRow&) const = default;
+    };
+
+    struct EventStoreResult {
+        std::size_t stored = 0;
+        std::size_t duplicates = 0; // rows whose log_id was already stored (a retried upload)
+    };
+
+    // An empty path opens a private in-memory database. Throws DatabaseError.
+    explicit ServerDatabase(const std::string& path);
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    // The device's ids: those already issued for `knownUdid` or for the attribution id `afuid`,
+    // else a new pair made with `newId` and kept. A known id the database has never seen (its
+    // database was reset) is adopted, so a device keeps the id it already stores.
+    DeviceIds IssueDeviceIds(std::string_view knownUdid, std::string_view afuid,
+                             const std::function<std::string()>& newId, int64_t nowMs);
+
+    void RecordUnlock(std::string_view udid, std::string_view aid, std::string_view reason, int64_t nowMs);
+    std::set<std::string> UnlockedSongs(std::string_view udid);
+
+    // Returns the device's best progress on the stage after this report.
+    int32_t RecordResult(std::string_view udid, const ResultReport& report, int64_t nowMs);
+    // sid -> best progress of every stage the device has reported.
+    std::map<std::string, int32_t> BestProgress(std::string_view udid);
+
+    void SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs);
+    std::optional<std::pair<std::string, bool>> PushToken(std::string_view udid);
+
+    // One upload, all rows or none.
+    EventStoreResult StoreEvents(std::string_view udid, std::string_view headerJson, const std::vector<EventRow>& rows,
+                                 int64_t nowMs);
+    // The device's stored events in arrival order.
+    std::vector<EventRow> Events(std::string_view udid);
+
+private:
+    class Statement;
+    void Exec(const char* sql);
+
+    sqlite3* _db = nullptr;
+    std::mutex _mutex;
+};
+
+} // namespace Quorlin::Server

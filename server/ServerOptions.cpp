@@ -1,0 +1,120 @@
+#include "server/ServerOptions.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace Quorlin::Server {
+namespace {
+
+template <class T> bool ParseNumber(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string ServerOptions::Usage() {
+    return "usage: quorlin-server [options]\n"
+           "\n"
+           "The game's API host and content store.\n"
+           "\n"
+           "  --host HOST        address to listen on (default 127.0.0.1)\n"
+           "  --port N           port; 0 picks a free one (default 0). The first line printed is\n"
+           "                     \"listening on http://HOST:PORT\"\n"
+           "  --content DIR      content directory (catalogue.json, files/, app_config.json,\n"
+           "                     ad_config.json; see docs/server.md)\n"
+           "  --db FILE          SQLite database (default $XDG_DATA_HOME/quorlin-server/quorlin-server.db)\n"
+           "  --sign-key N       the 64-bit signature constant shared with the game\n"
+           "                     (default: env QUORLIN_SIGN_KEY, else the documented default)\n"
+           "  --public-url URL   base of relative catalogue URLs (default http://HOST:PORT)\n"
+           "  --ad-salt TEXT     salt of the built-in ad configuration's check ids\n"
+           "                     (default: env QUORLIN_AD_SALT, else the documented default)\n"
+           "  --help             this text\n"
+           "\n"
+           "Stops cleanly on SIGINT or SIGTERM.\n";
+}
+
+std::string ServerOptions::DefaultDatabasePath(const std::function<std::string(const char*)>& env) {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty()) {
+        base = xdg;
+    } else if (std::string home = env("HOME"); !home.empty()) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        std::error_code ec;
+        base = fs::temp_directory_path(ec);
+    }
+    return (base / "quorlin-server" / "quorlin-server.db").string();
+}
+
+ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
+                                   const std::function<std::string(const char*)>& env) {
+    ServerOptions o;
+    std::optional<std::string> db, signKey, adSalt;
+    if (std::string v = env("QUORLIN_SIGN_KEY"); !v.empty()) signKey = v;
+    if (std::string v = env("QUORLIN_AD_SALT"); !v.empty()) adSalt = v;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            return o;
+        }
+        const bool known = name == "--host" || name == "--port" || name == "--content" || name == "--db" ||
+                           name == "--sign-key" || name == "--public-url" || name == "--ad-salt";
+        if (!known) {
+            o.error = "unknown option " + name;
+            return o;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                o.error = name + " needs a value";
+                return o;
+            }
+            value = args[++i];
+        }
+        if (name == "--host") {
+            if (value->empty()) {
+                o.error = "--host needs a value";
+                return o;
+            }
+            o.config.host = *value;
+        } else if (name == "--port") {
+            int port = 0;
+            if (!ParseNumber(*value, port) || port < 0 || port > 65535) {
+                o.error = "--port must be 0-65535";
+                return o;
+            }
+            o.config.port = port;
+        } else if (name == "--content") {
+            o.config.contentDir = *value;
+        } else if (name == "--db") {
+            db = *value;
+        } else if (name == "--sign-key") {
+            signKey = *value;
+        } else if (name == "--public-url") {
+            std::string url = *value;
+            while (!url.empty() && url.back() == '/')
+                url.pop_back();
+            o.config.publicUrl = url;
+        } else if (name == "--ad-salt") {
+            adSalt = *value;
+        }
+    }
+    if (signKey && !ParseNumber(*signKey, o.config.signatureConstant)) {
+        o.error = "the signature constant must be a signed 64-bit decimal number";
+        return o;
+    }
+    if (adSalt) o.config.adUnits.salt = *adSalt;
+    o.config.databasePath = db ? *db : DefaultDatabasePath(env);
+    if (o.config.databasePath.empty()) o.error = "--db needs a file";
+    return o;
+}
+
+} // namespace Quorlin::Server

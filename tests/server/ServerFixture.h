@@ -1,0 +1,210 @@
+#pragma once
+// A small content directory written per test, a GameServer on 127.0.0.1 with a free port, and a
+// client that signs its requests the way the game does.
+#include "content/DecryptorUtils.h"
+#include "platform/crypto/Bytes.h"
+#include "platform/crypto/Gzip.h"
+#include "server/GameServer.h"
+#include "services/RequestSignature.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ServerTest {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int64_t kNowMs = 1700000000000;
+inline const std::string kBeatmapPlain = R"({"actions":[{"t":1000,"k":0}]})";
+
+inline std::string PercentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline Json Stage(const std::string& sid, const std::string& aid, int difficulty, const std::string& file) {
+    return {{"sid", sid},
+            {"aid", aid},
+            {"title", "Song " + aid},
+            {"difficulty", difficulty},
+            {"hp", 100},
+            {"genre", 3},
+            {"beatmap", {{"url", "files/" + file + ".bpm"}, {"size", 1}, {"md5", "0123456789abcdef0123456789abcdef"}}},
+            {"beatmap_data",
+             {{"url", "files/" + file + ".bpmd"}, {"size", 1}, {"md5", "fedcba9876543210fedcba9876543210"}}},
+            {"cover", {{"urls", {"files/covers/" + aid + ".png", "https://img.example/elsewhere.png"}}}}};
+}
+
+// Two songs: "a1" is locked behind an advertisement (easy "s1e", hard "s1h"), "a2" is free
+// (normal "s2n"); one genre filter. Encrypted files for a1, and a file outside files/.
+inline Json DefaultCatalogue() {
+    return {{"items",
+             {{{"aid", "a1"},
+               {"genre", 3},
+               {"restriction", {{"unlock_type", 1}, {"unlock_status", false}}},
+               {"easy", {{"stage", Stage("s1e", "a1", 1, "song1")}}},
+               {"hard", {{"stage", Stage("s1h", "a1", 3, "song1")}}}},
+              {{"aid", "a2"}, {"genre", 4}, {"normal", {{"stage", Stage("s2n", "a2", 2, "song2")}}}}}},
+            {"filters", {{{"id", "g3"}, {"type", 1}, {"title", "Rock"}, {"genre", 3}}}}};
+}
+
+class ServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               ("quorlin-server-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(root);
+        content = root / "content";
+        WriteText(content / "catalogue.json", DefaultCatalogue().dump());
+        const auto beatmap =
+            Korvo::Game::DecryptorUtils::Encryptor("song1.bpm", Quorlin::Platform::AsBytes(kBeatmapPlain));
+        WriteText(content / "files" / "song1.bpm", Quorlin::Platform::ToString(beatmap));
+        WriteText(content / "files" / "song1.bpmd", std::string(200000, 'm'));
+        WriteText(root / "outside" / "secret.txt", "secret");
+        fs::create_symlink(root / "outside" / "secret.txt", content / "files" / "escape.bpm");
+        fs::create_directory_symlink(root / "outside", content / "files" / "out");
+    }
+
+    void TearDown() override {
+        StopServer();
+        fs::remove_all(root);
+    }
+
+    Quorlin::Server::GameServerConfig Config() {
+        Quorlin::Server::GameServerConfig config;
+        config.contentDir = content;
+        config.clockMs = [] { return kNowMs; };
+        config.requestLog = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            logLines.push_back(line);
+        };
+        return config;
+    }
+
+    void StartServer(Quorlin::Server::GameServerConfig config) {
+        server = std::make_unique<Quorlin::Server::GameServer>();
+        server->Start(std::move(config));
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+        client->set_read_timeout(30, 0);
+    }
+    void StartServer() { StartServer(Config()); }
+
+    void StopServer() {
+        client.reset();
+        if (server) server->Stop();
+        server.reset();
+    }
+
+    // path?...common...&jms=... signed for `udid`; extra pairs go first, as the game's own keys.
+    static std::string Signed(const std::string& path, const std::string& udid = "dev-A",
+                              const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+        std::vector<std::pair<std::string, std::string>> params = extra;
+        params.emplace_back("appname", "Quorlin2");
+        params.emplace_back("channel", "Google Play");
+        params.emplace_back("ts", std::to_string(kNowMs));
+        if (!udid.empty()) params.emplace_back("unique_device_id", udid);
+        params.emplace_back("jms", Korvo::Netwrok::RequestSignature::Sign(
+                                       12345, udid, Korvo::Netwrok::RequestSignature::Utf16Length(udid), kNowMs,
+                                       Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant));
+        std::string target = path + "?";
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (i > 0) target += "&";
+            target += PercentEncode(params[i].first) + "=" + PercentEncode(params[i].second);
+        }
+        return target;
+    }
+
+    struct Answer {
+        int http = 0;
+        Json envelope;
+        std::string body;
+        httplib::Headers headers;
+    };
+
+    static Answer Read(const httplib::Result& result) {
+        Answer a;
+        if (!result) {
+            ADD_FAILURE() << "no answer: " << httplib::to_string(result.error());
+            return a;
+        }
+        a.http = result->status;
+        a.body = result->body;
+        a.headers = result->headers;
+        a.envelope = Json::parse(result->body, nullptr, false);
+        return a;
+    }
+
+    Answer Get(const std::string& target, const httplib::Headers& headers = {}) {
+        return Read(client->Get(target, headers));
+    }
+    Answer Post(const std::string& target, const std::string& body, const httplib::Headers& headers = {},
+                const std::string& type = "application/json") {
+        return Read(client->Post(target, headers, body, type));
+    }
+    Answer PostJson(const std::string& target, const Json& body) { return Post(target, body.dump()); }
+
+    Answer UploadEvents(const Json& document, const std::string& udid = "dev-A") {
+        const auto gz = Quorlin::Platform::Gzip::Compress(Quorlin::Platform::AsBytes(document.dump()));
+        return Post(Signed("/service/log/event", udid), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}},
+                    "application/json;charset=utf-8");
+    }
+
+    // Expects a success envelope and returns its data.
+    static Json Data(const Answer& a) {
+        EXPECT_EQ(a.http, 200) << a.body;
+        EXPECT_EQ(a.envelope.value("status", 0), 1) << a.body;
+        return a.envelope.is_object() && a.envelope.contains("data") ? a.envelope["data"] : Json();
+    }
+    // Expects a failure envelope with this HTTP status.
+    static void ExpectFailure(const Answer& a, int http, const std::string& context = "") {
+        EXPECT_EQ(a.http, http) << context << " " << a.body;
+        ASSERT_TRUE(a.envelope.is_object()) << context << " " << a.body;
+        EXPECT_NE(a.envelope.value("status", 1), 1) << context;
+        EXPECT_TRUE(a.envelope.contains("err_msg")) << context;
+    }
+
+    static const Json* Song(const Json& list, const std::string& aid) {
+        for (const Json& song : list["items"]) {
+            if (song.value("aid", "") == aid) return &song;
+        }
+        return nullptr;
+    }
+
+    fs::path root;
+    fs::path content;
+    std::unique_ptr<Quorlin::Server::GameServer> server;
+    std::unique_ptr<httplib::Client> client;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+} // namespace ServerTest

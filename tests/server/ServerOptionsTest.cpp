@@ -1,0 +1,68 @@
+#include "server/ServerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using Quorlin::Server::ServerOptions;
+
+namespace {
+
+std::function<std::string(const char*)> Env(std::map<std::string, std::string> values) {
+    return [values](const char* name) {
+        auto it = values.find(name);
+        return it == values.end() ? std::string{} : it->second;
+    };
+}
+
+} // namespace
+
+TEST(ServerOptions, DefaultsListenOnLoopbackWithAFreePort) {
+    const auto o = ServerOptions::Parse({}, Env({{"HOME", "/home/p"}}));
+    EXPECT_TRUE(o.error.empty());
+    EXPECT_EQ(o.config.host, "127.0.0.1");
+    EXPECT_EQ(o.config.port, 0);
+    EXPECT_EQ(o.config.databasePath, "/home/p/.local/share/quorlin-server/quorlin-server.db");
+    EXPECT_EQ(o.config.signatureConstant, Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant);
+    EXPECT_EQ(ServerOptions::Parse({}, Env({{"XDG_DATA_HOME", "/d"}})).config.databasePath,
+              "/d/quorlin-server/quorlin-server.db");
+}
+
+TEST(ServerOptions, ReadsEveryOptionInBothSpellings) {
+    const auto o = ServerOptions::Parse({"--host", "::1", "--port=8080", "--content", "c", "--db=x.db", "--sign-key",
+                                         "-42", "--public-url", "http://h:1/", "--ad-salt=abcdefghi"},
+                                        Env({}));
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.config.host, "::1");
+    EXPECT_EQ(o.config.port, 8080);
+    EXPECT_EQ(o.config.contentDir, "c");
+    EXPECT_EQ(o.config.databasePath, "x.db");
+    EXPECT_EQ(o.config.signatureConstant, -42);
+    EXPECT_EQ(o.config.publicUrl, "http://h:1");
+    EXPECT_EQ(o.config.adUnits.salt, "abcdefghi");
+}
+
+TEST(ServerOptions, TheCommandLineWinsOverTheEnvironment) {
+    const auto env = Env({{"QUORLIN_SIGN_KEY", "7"}, {"QUORLIN_AD_SALT", "fromenv12"}});
+    EXPECT_EQ(ServerOptions::Parse({}, env).config.signatureConstant, 7);
+    EXPECT_EQ(ServerOptions::Parse({}, env).config.adUnits.salt, "fromenv12");
+    EXPECT_EQ(ServerOptions::Parse({"--sign-key", "8"}, env).config.signatureConstant, 8);
+}
+
+TEST(ServerOptions, WrongCommandLinesSayWhy) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "65536"},
+        {"--port", "x"},
+        {"--port"},
+        {"--bogus"},
+        {"--sign-key", "1.5"},
+        {"--sign-key", "99999999999999999999"},
+        {"--host", ""},
+        {"--db="},
+    };
+    for (const auto& args : cases) {
+        EXPECT_FALSE(ServerOptions::Parse(args, Env({})).error.empty()) << args[0];
+    }
+    EXPECT_TRUE(ServerOptions::Parse({"--port", "x", "--help"}, Env({})).error.size() > 0);
+    EXPECT_TRUE(ServerOptions::Parse({"--help"}, Env({})).help);
+}
