@@ -6,10 +6,17 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Version.h"
+#include "app/bootstrap/LocalServerBootstrap.h"
+#include "app/bootstrap/ServiceSetup.h"
+#include "app/play/PlayCommand.h"
+#include "content/StageListData.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Button.h"
@@ -18,7 +25,11 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
+#include "platform/net/HttpError.h"
 #include "playroom/rules/LaneZones.h"
+#include "server/GameServer.h"
+#include "services/NetSettings.h"
+#include "services/NetworkHelper.h"
 
 namespace {
 
@@ -92,14 +103,83 @@ void BuildTestScene() {
     });
 }
 
-// quorlin --window [--frames N] [--screenshot FILE] [--software]
-int RunWindow(int argc, char** argv) {
+// AppPaths::Init reads these; the sub-commands skip them.
+bool IsDataDirArgument(int argc, char** argv, int& i) {
+    const std::string a = argv[i];
+    if (a.rfind("--data-dir=", 0) == 0) return true;
+    if (a == "--data-dir" && i + 1 < argc) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+// Starts the in-process server when no API host is configured; false (with the reason on
+// standard error) when it cannot start.
+bool StartLocalServer(Quorlin::App::LocalServerBootstrap& local, const std::string& contentDir) {
+    try {
+        Quorlin::App::LocalServerOptions options;
+        options.contentDir = contentDir;
+        local.StartIfNeeded(options);
+        return true;
+    } catch (const Quorlin::Server::GameServerError& e) {
+        std::fprintf(stderr, "quorlin: cannot start the game server: %s\n", e.what());
+        return false;
+    }
+}
+
+// quorlin --catalogue [--content DIR]: the songs the API host offers, one per line.
+int RunCatalogue(int argc, char** argv, int command) {
+    std::string contentDir;
+    for (int i = command + 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--content" && i + 1 < argc) {
+            contentDir = argv[++i];
+        } else if (!IsDataDirArgument(argc, argv, i)) {
+            std::fprintf(stderr, "quorlin: unknown argument '%s' for --catalogue (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    Quorlin::App::LocalServerBootstrap local;
+    if (!StartLocalServer(local, contentDir)) return 1;
+    const std::string host = Korvo::Utility::NetSettings::ApiHost();
+    try {
+        const auto response =
+            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
+        const auto list = Korvo::Utility::NetworkHelper::DataInResponse<Korvo::Game::StageListData>(response.body);
+        if (!list) {
+            std::fprintf(stderr, "quorlin: %s answered the catalogue list with a failure\n", host.c_str());
+            return 1;
+        }
+        std::printf("%zu songs from %s\n", list->items ? list->items->size() : 0, host.c_str());
+        for (const auto& song : list->items.value_or(std::vector<Korvo::Game::AudioModel>{})) {
+            std::string title;
+            for (const auto& stage : song.GetAllDifficulties()) {
+                if (stage.stage && stage.stage->title) title = *stage.stage->title;
+            }
+            std::printf("%s\t%s\t%zu stages\n", song.aid.value_or("?").c_str(), title.c_str(),
+                        song.GetAllDifficulties().size());
+        }
+    } catch (const Quorlin::Platform::HttpError& e) {
+        std::fprintf(stderr, "quorlin: cannot read the catalogue from %s: %s\n", host.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// quorlin --window [--frames N] [--screenshot FILE] [--software] [--content DIR]
+int RunWindow(int argc, char** argv, int command) {
     SdlBackend::Options options;
     long long frames = -1;
     std::string screenshot;
-    for (int i = 2; i < argc; ++i) {
+    std::string contentDir;
+    for (int i = command + 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--software") {
+        if (IsDataDirArgument(argc, argv, i)) {
+            continue;
+        } else if (a == "--content" && i + 1 < argc) {
+            contentDir = argv[++i];
+        } else if (a == "--software") {
             options.softwareRenderer = true;
         } else if (a == "--frames" && i + 1 < argc) {
             char* end = nullptr;
@@ -115,6 +195,8 @@ int RunWindow(int argc, char** argv) {
             return 2;
         }
     }
+    Quorlin::App::LocalServerBootstrap local;
+    if (!StartLocalServer(local, contentDir)) return 1;
     try {
         Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
         SdlBackend backend(options);
@@ -136,15 +218,27 @@ void PrintHelp() {
     std::printf(
         "quorlin %s - a four-lane rhythm game\n"
         "\n"
-        "usage: quorlin [--help] [--version] [--window [--frames N] [--screenshot FILE] [--software]]\n"
+        "usage: quorlin [--help] [--version] [--data-dir DIR]\n"
+        "               [--window [--frames N] [--screenshot FILE] [--software] [--content DIR]]\n"
+        "               [--catalogue [--content DIR]]\n"
+        "       quorlin play --headless --beatmap FILE [--music FILE.mp3] [--hp N] [--sid S] [--aid A]\n"
+        "                    [--fps N] [--autoplay | --inputs FILE] [--ads none|fill] [--revive accept|decline]\n"
+        "                    [--json]\n"
         "\n"
         "  --help      show this text\n"
         "  --version   print the version\n"
+        "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n"
+        "  --catalogue list the songs of the API host\n"
         "  --window    open the desktop window (the play room scene when it exists, else a test\n"
         "              scene); F11 fullscreen, F3 frame times, D F J K lanes, Escape pause\n"
         "    --frames N         close after N frames\n"
         "    --screenshot FILE  save the last frame as a PNG on closing\n"
-        "    --software         use the software renderer\n",
+        "    --software         use the software renderer\n"
+        "  --content DIR  with no API host set (setting \"quorlin.api_host\"), the game starts its\n"
+        "              own server on 127.0.0.1; DIR is its content (default: setting\n"
+        "              \"quorlin.content_dir\", else the demo catalogue)\n"
+        "  play        play a stage without a window on virtual time and print the result\n"
+        "              (--json: summary, ending and per-cell grades as one JSON object)\n",
         QUORLIN_VERSION);
 }
 
@@ -155,11 +249,28 @@ int main(int argc, char** argv) {
         PrintHelp();
         return 0;
     }
-    if (std::strcmp(argv[1], "--window") == 0) return RunWindow(argc, argv);
-    if (std::strcmp(argv[1], "--version") == 0) {
+    // A headless play is self-contained: no data directory, no services, no server.
+    if (std::strcmp(argv[1], "play") == 0)
+        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc), QUORLIN_ASSETS_DIR, std::cout,
+                                             std::cerr);
+    if (!AppPaths::Init(argc, argv)) return 1;
+    Quorlin::App::ServiceSetup::Install();
+    // --data-dir may come first; the sub-command is the first other argument.
+    int command = 1;
+    while (command < argc && (std::strcmp(argv[command], "--data-dir") == 0 ||
+                              std::strncmp(argv[command], "--data-dir=", 11) == 0)) {
+        command += std::strcmp(argv[command], "--data-dir") == 0 ? 2 : 1;
+    }
+    if (command >= argc) {
+        PrintHelp();
+        return 0;
+    }
+    if (std::strcmp(argv[command], "--window") == 0) return RunWindow(argc, argv, command);
+    if (std::strcmp(argv[command], "--catalogue") == 0) return RunCatalogue(argc, argv, command);
+    if (std::strcmp(argv[command], "--version") == 0) {
         std::printf("quorlin %s\n", QUORLIN_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", argv[1]);
+    std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", argv[command]);
     return 2;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WorkerPool.h"
 #include "playroom/rules/StageJsonParser.h"
+#include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
 
@@ -84,7 +85,7 @@ Task<std::optional<Bytes>> BeatmapFetcher::FetchBinaryDataAsync(StageModel model
     std::exception_ptr downloadError;
     std::shared_ptr<FileFetcher> download;
     try {
-        download = std::make_shared<FileFetcher>(rlModel.url.value_or(""));
+        download = std::make_shared<FileFetcher>(Korvo::Utility::NetSettings::ContentUrl(rlModel.url.value_or("")));
         download->timeoutMs = downloadTimeoutMs;
         fileFetcher = download;
         auto downloadTask = download->StartAsync(progress);

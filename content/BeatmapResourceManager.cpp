@@ -1,16 +1,21 @@
 #include "content/BeatmapResourceManager.h"
 
-#include "content/BeginnerGuiderHelper.h"
-#include "platform/core/AppPaths.h"
-#include "platform/core/WorkerPool.h"
-
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
+#include "content/BeginnerGuiderHelper.h"
+#include "content/CacheManager.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/WorkerPool.h"
+
 namespace Korvo::Game {
+
+using Quorlin::Platform::Task;
+
 namespace {
 
 // Temporary sibling, then rename: the play room never opens a half-written song.
@@ -36,8 +41,61 @@ void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
 BeatmapResourceManager::BeatmapResourceManager()
     : persistentDataPath(Quorlin::Platform::AppPaths::PersistentDataPath()) {}
 
+Task<BeatmapResourceManager::FetchResult> BeatmapResourceManager::FetchAsync(StageModel sm,
+                                                                             FetchProgress beatmapProgress,
+                                                                             FetchProgress beatmapDataProgress) {
+    const uint64_t generation = ++_generation;
+    fetchingModel = sm;
+    // Local owners: Cancel() drops the fields, but the fetchers must outlive their tasks.
+    auto bpm = std::make_shared<BeatmapFetcher>();
+    auto bpmd = std::make_shared<BeatmapFetcher>();
+    bpmFetcher = bpm;
+    bpmdFetcher = bpmd;
+
+    const RemoteLocationModel beatmapLocation =
+        sm.stage && sm.stage->beatmap ? *sm.stage->beatmap : RemoteLocationModel{};
+    const RemoteLocationModel musicLocation =
+        sm.stage && sm.stage->beatmapData ? *sm.stage->beatmapData : RemoteLocationModel{};
+
+    // Both start here (tasks start eagerly) and run side by side.
+    auto beatmapTask = bpm->FetchBeatmap(sm, beatmapLocation, std::move(beatmapProgress));
+    auto musicTask = bpmd->FetchBPMDPath(sm, musicLocation, std::move(beatmapDataProgress));
+
+    std::exception_ptr failure;
+    std::optional<BeatmapModel> beatmap;
+    std::optional<std::string> path;
+    try {
+        beatmap = co_await beatmapTask;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        path = co_await musicTask;
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+
+    if (generation == _generation) {
+        bpmFetcher.reset();
+        bpmdFetcher.reset();
+        fetchingModel.reset();
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return FetchResult{std::move(beatmap), std::move(path)};
+}
+
+void BeatmapResourceManager::Cancel() {
+    if (!bpmFetcher && !bpmdFetcher && !fetchingModel) return;
+    ++_generation;
+    if (bpmFetcher) bpmFetcher->Cancel();
+    if (bpmdFetcher) bpmdFetcher->Cancel();
+    bpmFetcher.reset();
+    bpmdFetcher.reset();
+    fetchingModel.reset();
+}
+
 std::string BeatmapResourceManager::PlayingBPMDPath() const {
-    return persistentDataPath + "/korvobpmdtmp";
+    return persistentDataPath + "/" + CacheManager::kDecryptedMusicFileName;
 }
 
 std::optional<std::string> BeatmapResourceManager::LatelyBPMDPath() {
@@ -47,7 +105,7 @@ std::optional<std::string> BeatmapResourceManager::LatelyBPMDPath() {
     return "file://" + path;
 }
 
-Quorlin::Platform::Task<std::optional<std::string>> BeatmapResourceManager::PrepareBeginnerBPMD() {
+Task<std::optional<std::string>> BeatmapResourceManager::PrepareBeginnerBPMD() {
     auto music = BeginnerGuiderHelper::GetBPMDAsync();
     auto bytes = co_await music;
     if (!bytes) throw std::runtime_error("the tutorial music is missing from the packaged assets");

@@ -31,6 +31,17 @@ std::string NetSettings::ContentHost() {
     return Host(kContentHostKey);
 }
 
+std::string NetSettings::ContentUrl(const std::string& url) {
+    if (url.empty() || url.find("://") != std::string::npos) return url;
+    std::string base = ContentHost();
+    if (base.empty()) base = ApiHost();
+    if (base.empty()) return url;
+    size_t start = 0;
+    while (start < url.size() && url[start] == '/')
+        ++start;
+    return base + "/" + url.substr(start);
+}
+
 int64_t NetSettings::SignatureConstant() {
     const std::string text = Read(kSignatureConstantKey);
     if (text.empty()) return kDefaultSignatureConstant;

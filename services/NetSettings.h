@@ -19,6 +19,10 @@ public:
     // game then starts its own server on loopback and sets this).
     static std::string ApiHost();
     static std::string ContentHost();
+    // A content address as the catalogue gives it: an absolute address ("scheme://...") as it
+    // is; a relative one ("files/a.bpm", "/files/a.bpm") under the content host, else under the
+    // API host (the game's own server is both). Unchanged when neither is configured.
+    static std::string ContentUrl(const std::string& url);
     // A malformed value falls back to the default with a warning.
     static int64_t SignatureConstant();
 };

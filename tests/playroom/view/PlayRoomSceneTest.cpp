@@ -1,6 +1,7 @@
 // The play room layout: every node the controller and the HUD look up is where they look, the
 // HUD components are wired, the lane nodes sit on the lane geometry, and the cell templates
 // build.
+#include "playroom/view/GameBeatmapCellDefine.h"
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -202,6 +203,8 @@ TEST_F(PlayRoomSceneTest, HudComponentsAreWiredAndDrawn) {
 }
 
 TEST_F(PlayRoomSceneTest, CellTemplatesBuildWithTheirParts) {
+    // The templates carry the cell view components.
+    Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
     Node* cells = At("Stage/BasicBgUI/CellNodes");
     Node* hit = Instantiate("Prefabs/PlayRoom/SingleHitCell", cells);
     ASSERT_NE(hit, nullptr);

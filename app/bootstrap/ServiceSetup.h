@@ -1,0 +1,32 @@
+#pragma once
+// The one place where start-up gives the API client what it reads from the platform: the stored
+// settings, UUIDs, random salts and the wall clock. The game and the tests install the same
+// hooks, so a test exercises the wiring the game runs with.
+#include "services/ServiceHooks.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Quorlin::App {
+
+class ServiceSetup {
+public:
+    // Hooks on the platform: `setting` reads this run's values first, then the settings store;
+    // `newUuid` is Uuid, `randomSalt` the shared Random, `serverTimestamp` the wall clock (until
+    // the time correction is wired). Other hooks stay empty (their desktop answers apply).
+    static Korvo::Utility::ServiceHooks PlatformHooks();
+    // ServiceHooks::Install(PlatformHooks()).
+    static void Install();
+
+    // A value for this run only, read before the settings store and never saved: the address of
+    // the in-process server changes with every run, so it must not outlive it.
+    static void SetRunSetting(const std::string& key, const std::string& value);
+    static void ClearRunSetting(std::string_view key);
+    static void ClearRunSettings();
+
+    // What the `setting` hook answers: the run's value, else the stored string, else none.
+    static std::optional<std::string> Setting(std::string_view key);
+};
+
+} // namespace Quorlin::App

@@ -1,0 +1,61 @@
+#pragma once
+// A whole stage played without a window: the play room scene with its controller, driven frame
+// by frame on virtual time by scripted fingers or the autoplay bot, until the play ends.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/play/PlayInputs.h"
+#include "app/play/PlayOptions.h"
+#include "playroom/rules/BeatmapModel.h"
+#include "playroom/rules/ResultSummary.h"
+
+namespace Quorlin::Play {
+
+// A beatmap or music file that cannot be read or is not valid.
+struct PlayInputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CellOutcome {
+    int32_t nodeId = 0;
+    std::string head;
+    std::string result;
+    int32_t checkpoints = 0;
+};
+
+struct PlayOutcome {
+    // 0: the play ended; 3: it was still running after the time limit.
+    int exitStatus = 0;
+    Korvo::Game::ResultSummary summary;
+    std::string ending;
+    std::vector<CellOutcome> cells;
+    int64_t frames = 0;
+    double virtualSeconds = 0;
+};
+
+class HeadlessPlay {
+public:
+    static constexpr double kTimeLimitSeconds = 600.0;
+    // The finger positions are those of a portrait phone screen.
+    static constexpr float kScreenWidth = 1080.0f;
+    static constexpr float kScreenHeight = 1920.0f;
+
+    // Throws PlayInputError for a bad beatmap or music file, std::runtime_error when the play
+    // room scene cannot be set up.
+    static PlayOutcome Run(const PlayOptions& options, const std::filesystem::path& assetsDir,
+                           const std::vector<InputEvent>& inputs = {});
+
+    // Silence long enough for the beatmap: whole seconds past its last note, plus three.
+    static int64_t SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap);
+
+    static nlohmann::ordered_json ToJson(const PlayOutcome& outcome);
+    static std::string ToTable(const PlayOutcome& outcome);
+};
+
+} // namespace Quorlin::Play

@@ -1,0 +1,60 @@
+#include "app/play/PlayCommand.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/play/HeadlessPlay.h"
+#include "app/play/PlayInputs.h"
+#include "app/play/PlayOptions.h"
+
+namespace Quorlin::Play {
+
+int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::path& assetsDir, std::ostream& out,
+                   std::ostream& err) {
+    std::string error;
+    const auto options = ParsePlayOptions(args, error);
+    if (!options) {
+        err << "quorlin play: " << error << "\n";
+        return 2;
+    }
+    std::vector<InputEvent> inputs;
+    if (options->input == PlayOptions::Input::File) {
+        std::ifstream in(options->inputsPath, std::ios::binary);
+        if (!in) {
+            err << "quorlin play: cannot read the inputs file " << options->inputsPath << "\n";
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto parsed = ParsePlayInputs(text.str(), error);
+        if (!parsed) {
+            err << error << "\n";
+            return 2;
+        }
+        inputs = std::move(*parsed);
+    }
+    {
+        std::ifstream beatmap(options->beatmapPath, std::ios::binary);
+        if (!beatmap) {
+            err << "quorlin play: cannot read the beatmap " << options->beatmapPath << "\n";
+            return 2;
+        }
+    }
+    PlayOutcome outcome;
+    try {
+        outcome = HeadlessPlay::Run(*options, assetsDir, inputs);
+    } catch (const PlayInputError& e) {
+        err << "quorlin play: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "quorlin play: " << e.what() << "\n";
+        return 1;
+    }
+    if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
+    else out << HeadlessPlay::ToTable(outcome);
+    if (outcome.exitStatus == 3) err << "quorlin play: the play was still running after ten minutes\n";
+    return outcome.exitStatus;
+}
+
+} // namespace Quorlin::Play

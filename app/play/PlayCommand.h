@@ -1,0 +1,15 @@
+#pragma once
+// `quorlin play ...`: parses the arguments, plays, prints the outcome. Exit status 0 for a play
+// that ended, 2 for bad arguments or input files (nothing is played), 3 when the play was still
+// running after ten minutes of virtual time, 1 when the play room could not be set up.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Quorlin::Play {
+
+int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::path& assetsDir, std::ostream& out,
+                   std::ostream& err);
+
+} // namespace Quorlin::Play

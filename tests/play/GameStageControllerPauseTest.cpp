@@ -1,0 +1,135 @@
+// Pause, the continue countdown and its interruption, on the real play room scene.
+#include <gtest/gtest.h>
+
+#include "content/PlayRoomCenter.h"
+#include "content/ResourceWrapper.h"
+#include "content/SceneHelper.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/core/NotificationHub.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
+#include "playroom/rules/StageJsonParser.h"
+#include "playroom/view/GameBeatmapCellDefine.h"
+#include "playroom/view/GameStageController.h"
+#include "playroom/view/PlayRoomHudComponents.h"
+#include "playroom/view/PlayRoomTouchComponents.h"
+#include "PlayTestSupport.h"
+
+namespace Korvo::Game {
+namespace {
+
+using namespace Quorlin::Platform;
+using StateMachines::GamePauseState;
+using StateMachines::GamePlayingState;
+
+class GameStageControllerPauseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Instance().Reset();
+        Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
+        PlayRoom::RegisterPlayRoomHudComponents();
+        RegisterPlayRoomTouchComponents();
+        GameBeatmapCellDefine::RegisterComponents();
+        backend = std::make_unique<HeadlessBackend>(60.0);
+        Engine::Instance().Attach();
+        auto stage = std::make_shared<StageModel>();
+        stage->stage = StageMetaModel{};
+        stage->stage->sid = "s";
+        stage->stage->aid = "a";
+        stage->stage->hp = 100;
+        auto& hub = PlayRoomCenter::Instance();
+        hub.PrepareLoading(stage);
+        auto clip = std::make_shared<AudioClip>(std::vector<int16_t>(8000 * 20, 0), 8000, 1, "silence");
+        hub.Prepare(std::make_shared<const ResourceWrapper>(
+            StageJsonParser::ParseFromJsonString(Quorlin::Play::Testing::kSmallBeatmap), clip));
+        ASSERT_TRUE(SceneManager::Instance().LoadScene("PlayRoom"));
+        SceneManager::Instance().Process();
+        Node* root = SceneManager::Instance().ActiveScene()->RootAt(0);
+        ASSERT_EQ(root->Name(), "PlayRoom");
+        controller = root->AddComponent<GameStageController>();
+        backend->RunFrame(); // frame 0
+    }
+    void TearDown() override {
+        Engine::Instance().Reset();
+        backend.reset();
+    }
+    // Runs frames until the frame clock reaches t seconds.
+    void RunUntil(double t) {
+        while (backend->NextFrame() / 60.0 < t - 1e-9) backend->RunFrame();
+    }
+    bool MusicPlaying() const {
+        AudioPlayer* p = PlayRoomCenter::Instance().APlayer();
+        return p != nullptr && p->IsPlaying();
+    }
+
+    std::unique_ptr<HeadlessBackend> backend;
+    GameStageController* controller = nullptr;
+};
+
+TEST_F(GameStageControllerPauseTest, ContinueCountsDownThreeSecondsThenStartsTheMusic) {
+    EXPECT_TRUE(controller->PauseNode()->ActiveSelf());
+    controller->Play(); // at frame clock 1/60 s
+    EXPECT_FALSE(controller->PauseNode()->ActiveSelf());
+    EXPECT_TRUE(controller->ContinueCountDownNumberObj()->ActiveSelf());
+    EXPECT_EQ(controller->CountDownValue(), 3);
+    RunUntil(1.0 + 1 / 60.0 + 0.001);
+    EXPECT_EQ(controller->CountDownValue(), 2);
+    RunUntil(2.0 + 1 / 60.0 + 0.001);
+    EXPECT_EQ(controller->CountDownValue(), 1);
+    EXPECT_FALSE(MusicPlaying());
+    RunUntil(3.0 + 1 / 60.0 + 0.001);
+    EXPECT_TRUE(MusicPlaying());
+    EXPECT_FALSE(controller->IsPaused());
+    EXPECT_FALSE(controller->ContinueCountDownNumberObj()->ActiveSelf());
+}
+
+TEST_F(GameStageControllerPauseTest, PausingDuringTheCountdownKeepsTheMusicStopped) {
+    controller->Play();
+    RunUntil(1.5);
+    controller->PlayOrPause(); // pause again while the digits run
+    EXPECT_TRUE(controller->CurrentGameStateMachine().IsIn<GamePauseState>());
+    RunUntil(5.0); // the pending tick arrives in a paused game
+    EXPECT_FALSE(MusicPlaying());
+    EXPECT_TRUE(controller->IsPaused());
+    EXPECT_FALSE(controller->IsCountDownRunning());
+    EXPECT_TRUE(controller->PauseNode()->ActiveSelf());
+    // A fresh continue still works.
+    controller->ContinueButtonClicked();
+    RunUntil(8.1);
+    EXPECT_TRUE(MusicPlaying());
+}
+
+TEST_F(GameStageControllerPauseTest, ControlThenBackgroundLeavesOnePause) {
+    controller->Play();
+    RunUntil(5.0);
+    ASSERT_TRUE(MusicPlaying());
+    controller->PlayOrPause();
+    Engine::Instance().SendApplicationPause(true);
+    const float before = PlayRoomCenter::Instance().PlayingTime();
+    EXPECT_TRUE(controller->CurrentGameStateMachine().IsIn<GamePauseState>());
+    EXPECT_TRUE(controller->PauseNode()->ActiveSelf());
+    RunUntil(7.0);
+    EXPECT_FALSE(MusicPlaying());
+    EXPECT_EQ(PlayRoomCenter::Instance().PlayingTime(), before); // the clock is frozen
+    EXPECT_TRUE(controller->TouchBookkeeping().HighlightKeyInfosMap().empty());
+}
+
+TEST_F(GameStageControllerPauseTest, LaneEffectsIgnoreWrongArguments) {
+    Node* hit = controller->GetNode()->FindPath("Stage/BasicBgUI/HitEffect1");
+    ASSERT_NE(hit, nullptr);
+    auto* animator = hit->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    const std::string before = animator->CurrentState();
+    NotificationHub::Default().Post("PlayRoomHitNeedEffect", {});
+    NotificationHub::Default().Post("PlayRoomHitNeedEffect", {std::string("0")});
+    NotificationHub::Default().Post("PlayRoomHitNeedEffect", {int64_t{7}});
+    backend->RunFrame();
+    EXPECT_EQ(animator->CurrentState(), before);
+    NotificationHub::Default().Post("PlayRoomHitNeedEffect", {int64_t{0}});
+    backend->RunFrame();
+    EXPECT_NE(animator->CurrentState(), before);
+}
+
+} // namespace
+} // namespace Korvo::Game
