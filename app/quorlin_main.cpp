@@ -221,9 +221,10 @@ void PrintHelp() {
         "usage: quorlin [--help] [--version] [--data-dir DIR]\n"
         "               [--window [--frames N] [--screenshot FILE] [--software] [--content DIR]]\n"
         "               [--catalogue [--content DIR]]\n"
-        "       quorlin play --headless --beatmap FILE [--music FILE.mp3] [--hp N] [--sid S] [--aid A]\n"
-        "                    [--fps N] [--autoplay | --inputs FILE] [--ads none|fill] [--revive accept|decline]\n"
-        "                    [--json]\n"
+        "       quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
+        "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill]\n"
+        "                    [--revive accept|decline] [--json]\n"
+        "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
         "\n"
         "  --help      show this text\n"
         "  --version   print the version\n"
@@ -237,8 +238,10 @@ void PrintHelp() {
         "  --content DIR  with no API host set (setting \"quorlin.api_host\"), the game starts its\n"
         "              own server on 127.0.0.1; DIR is its content (default: setting\n"
         "              \"quorlin.content_dir\", else the demo catalogue)\n"
-        "  play        play a stage without a window on virtual time and print the result\n"
-        "              (--json: summary, ending and per-cell grades as one JSON object)\n",
+        "  play        play a stage in the window (music on the audio device, D F J K and the\n"
+        "              mouse judged, Escape pause) and print the result; --headless: without a\n"
+        "              window on virtual time (--json: summary, ending and per-cell grades as one\n"
+        "              JSON object); --tutorial: the built-in tutorial stage\n",
         QUORLIN_VERSION);
 }
 

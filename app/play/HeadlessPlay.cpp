@@ -180,8 +180,43 @@ int64_t HeadlessPlay::SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap) {
     return static_cast<int64_t>(std::ceil(static_cast<double>(end) / 1000.0)) + 3;
 }
 
+namespace {
+
+// Virtual time: frame n at n / fps, at most the time limit.
+class HeadlessFrames final : public PlayFrames {
+public:
+    explicit HeadlessFrames(double fps) : _fps(fps) {}
+    void Open() override {
+        HeadlessBackend::Options backendOptions;
+        backendOptions.fps = _fps;
+        backendOptions.wallClockStartMs = 0;
+        backendOptions.randomSeed = 1;
+        _backend = std::make_unique<HeadlessBackend>(backendOptions);
+        Engine::Instance().Attach();
+        TouchInput::Instance().SetScreenSize({HeadlessPlay::kScreenWidth, HeadlessPlay::kScreenHeight});
+    }
+    bool RunUntil(const std::function<bool()>& finished) override {
+        const int64_t maxFrames = static_cast<int64_t>(std::ceil(HeadlessPlay::kTimeLimitSeconds * _fps));
+        return _backend->RunUntil(finished, maxFrames + 1);
+    }
+    int64_t Frames() const override { return _backend->NextFrame(); }
+    double Seconds() const override { return _backend->VirtualSeconds(); }
+
+private:
+    double _fps;
+    std::unique_ptr<HeadlessBackend> _backend;
+};
+
+} // namespace
+
 PlayOutcome HeadlessPlay::Run(const PlayOptions& options, const std::filesystem::path& assetsDir,
                               const std::vector<InputEvent>& inputs) {
+    HeadlessFrames frames(options.fps);
+    return RunOn(frames, options, assetsDir, inputs);
+}
+
+PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, const std::filesystem::path& assetsDir,
+                                const std::vector<InputEvent>& inputs) {
     auto beatmap = Korvo::Game::StageJsonParser::ParseFromJsonString(ReadFile(options.beatmapPath, "beatmap"));
     if (!beatmap) throw PlayInputError("the beatmap " + options.beatmapPath + " is not a valid beatmap");
 
@@ -226,13 +261,7 @@ PlayOutcome HeadlessPlay::Run(const PlayOptions& options, const std::filesystem:
         ads.AddLoader(Korvo::Ads::ADPlacement::passive, interstitial);
     }
 
-    HeadlessBackend::Options backendOptions;
-    backendOptions.fps = options.fps;
-    backendOptions.wallClockStartMs = 0;
-    backendOptions.randomSeed = 1;
-    HeadlessBackend backend(backendOptions);
-    Engine::Instance().Attach();
-    TouchInput::Instance().SetScreenSize({kScreenWidth, kScreenHeight});
+    frames.Open();
 
     auto& hub = PlayRoomCenter::Instance();
     hub.PrepareLoading(stage);
@@ -298,20 +327,21 @@ PlayOutcome HeadlessPlay::Run(const PlayOptions& options, const std::filesystem:
             else c->ReviveAlertCloseButtonClicked();
         });
         fingers.Deliver(hub.PlayingTime(), Time::FrameCount());
+        frames.EachFrame();
     });
 
-    const int64_t maxFrames = static_cast<int64_t>(std::ceil(kTimeLimitSeconds * options.fps));
     auto finished = [&] {
         GameStageController* c = controller.Get();
         return c == nullptr || (ended && c->HasLeftRoom());
     };
-    const bool done = backend.RunUntil(finished, maxFrames + 1);
+    const bool done = frames.RunUntil(finished);
     FrameLoop::Instance().Remove(handle);
+    frames.Close();
 
     outcome.summary = hub.GetResultSummary();
     outcome.exitStatus = done && ended ? 0 : 3;
-    outcome.frames = backend.NextFrame();
-    outcome.virtualSeconds = backend.VirtualSeconds();
+    outcome.frames = frames.Frames();
+    outcome.virtualSeconds = frames.Seconds();
     // Leave nothing of the play behind for the next run in this process.
     Engine::Instance().Reset();
     ads.Reset();

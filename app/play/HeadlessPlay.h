@@ -3,6 +3,7 @@
 // by frame on virtual time by scripted fingers or the autoplay bot, until the play ends.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,24 @@ struct PlayOutcome {
     double virtualSeconds = 0;
 };
 
+// What runs the frames of a play: the headless backend on virtual time, or the desktop window on
+// real time. The play's set-up, scripted fingers and panel presses are the same for both.
+class PlayFrames {
+public:
+    virtual ~PlayFrames() = default;
+    // Makes the backend (which attaches the engine); called once the engine is reset.
+    virtual void Open() = 0;
+    // Runs frames until `finished` answers true (true) or the driver stops first (false).
+    virtual bool RunUntil(const std::function<bool()>& finished) = 0;
+    // Runs inside each frame's Dispatch phase, after the play's own step (the window's scripted
+    // pause and the like).
+    virtual void EachFrame() {}
+    virtual int64_t Frames() const = 0;
+    virtual double Seconds() const = 0;
+    // Called after the frames ran, before the play room is torn down.
+    virtual void Close() {}
+};
+
 class HeadlessPlay {
 public:
     static constexpr double kTimeLimitSeconds = 600.0;
@@ -50,6 +69,9 @@ public:
     // room scene cannot be set up.
     static PlayOutcome Run(const PlayOptions& options, const std::filesystem::path& assetsDir,
                            const std::vector<InputEvent>& inputs = {});
+    // The same play on other frames (the desktop window).
+    static PlayOutcome RunOn(PlayFrames& frames, const PlayOptions& options, const std::filesystem::path& assetsDir,
+                             const std::vector<InputEvent>& inputs = {});
 
     // Silence long enough for the beatmap: whole seconds past its last note, plus three.
     static int64_t SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap);

@@ -7,16 +7,28 @@
 #include "app/play/HeadlessPlay.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
+#include "app/play/WindowPlay.h"
+#include "content/BeginnerGuiderHelper.h"
 
 namespace Quorlin::Play {
 
 int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::path& assetsDir, std::ostream& out,
                    std::ostream& err) {
     std::string error;
-    const auto options = ParsePlayOptions(args, error);
+    auto options = ParsePlayOptions(args, error);
     if (!options) {
         err << "quorlin play: " << error << "\n";
         return 2;
+    }
+    if (options->tutorial) {
+        // The built-in tutorial stage: its English beatmap, its music (plain MP3 bytes) and the
+        // tutorial's stage ids, so it plays as the tutorial does (it never ends by blood).
+        using Korvo::Game::BeginnerGuiderHelper;
+        options->beatmapPath = (assetsDir / (std::string(BeginnerGuiderHelper::kBeatmapAddressEn) + ".json")).string();
+        if (options->musicPath.empty())
+            options->musicPath = (assetsDir / (std::string(BeginnerGuiderHelper::kMusicAddressEn) + ".bytes")).string();
+        options->sid = BeginnerGuiderHelper::SID;
+        options->aid = BeginnerGuiderHelper::AID;
     }
     std::vector<InputEvent> inputs;
     if (options->input == PlayOptions::Input::File) {
@@ -43,7 +55,8 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
     }
     PlayOutcome outcome;
     try {
-        outcome = HeadlessPlay::Run(*options, assetsDir, inputs);
+        outcome = options->headless ? HeadlessPlay::Run(*options, assetsDir, inputs)
+                                    : WindowPlay::Run(*options, assetsDir, inputs);
     } catch (const PlayInputError& e) {
         err << "quorlin play: " << e.what() << "\n";
         return 2;
@@ -53,7 +66,9 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
     }
     if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
     else out << HeadlessPlay::ToTable(outcome);
-    if (outcome.exitStatus == 3) err << "quorlin play: the play was still running after ten minutes\n";
+    if (outcome.exitStatus == 3)
+        err << (options->headless ? "quorlin play: the play was still running after ten minutes\n"
+                                  : "quorlin play: the window was closed (or the frames ran out) before the play ended\n");
     return outcome.exitStatus;
 }
 

@@ -22,7 +22,8 @@ bool ParseDouble(const std::string& text, double& out) {
 
 std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args, std::string& error) {
     PlayOptions o;
-    bool headless = false;
+    bool& headless = o.headless;
+    bool windowOnly = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -87,17 +88,44 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 error = "--revive wants accept or decline, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--tutorial") {
+            o.tutorial = true;
+        } else if (a == "--software") {
+            o.software = windowOnly = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+            windowOnly = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            int frames = 0;
+            if (!ParseInt(v, frames) || frames < 1) {
+                error = "--frames wants a whole number of at least 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = frames;
+            windowOnly = true;
+        } else if (a == "--pause-at") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.pauseAtMs) || !std::isfinite(o.pauseAtMs) || o.pauseAtMs < 0) {
+                error = "--pause-at wants a playing time in ms, not '" + v + "'";
+                return std::nullopt;
+            }
+            windowOnly = true;
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
     }
-    if (!headless) {
-        error = "play needs --headless (there is no windowed play yet)";
+    if (headless && windowOnly) {
+        error = "--frames, --screenshot, --software and --pause-at are for the window, not --headless";
         return std::nullopt;
     }
-    if (o.beatmapPath.empty()) {
-        error = "play needs --beatmap FILE";
+    if (o.tutorial && !o.beatmapPath.empty()) {
+        error = "--tutorial and --beatmap exclude each other";
+        return std::nullopt;
+    }
+    if (o.beatmapPath.empty() && !o.tutorial) {
+        error = "play needs --beatmap FILE (or --tutorial)";
         return std::nullopt;
     }
     return o;

@@ -1,5 +1,5 @@
 #pragma once
-// The arguments of `quorlin play --headless ...`.
+// The arguments of `quorlin play [--headless] ...`.
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +22,18 @@ struct PlayOptions {
     Ads ads = Ads::None;
     Revive revive = Revive::Decline;
     bool json = false;
+    // Without --headless the play is in the desktop window, on real time, with the music on the
+    // audio device and the keyboard and mouse judged.
+    bool headless = false;
+    // The built-in tutorial stage (its beatmap, music and stage ids) instead of --beatmap.
+    bool tutorial = false;
+    // Window only: stop after this many frames (negative: when the play ends or the window
+    // closes), save the last frame as a PNG, use the software renderer, ask for a pause once the
+    // playing time reaches this many ms (negative: never).
+    int64_t frames = -1;
+    std::string screenshot;
+    bool software = false;
+    double pauseAtMs = -1;
 };
 
 // Parses the arguments after "play". On failure gives none and the reason in `error`.
