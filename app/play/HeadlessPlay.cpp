@@ -318,14 +318,16 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
             c->Play();
         }
         const double now = Time::FrameTime();
-        panelPresser.Watch(c->ReviveCountdownContainer(), accept ? "ContinueButton" : "CloseButton", now, [c, accept] {
-            if (accept) c->ReviveCountdownContainerContinueButtonClicked();
-            else c->ReviveCountdownContainerCloseButtonClicked();
-        });
-        alertPresser.Watch(c->ReviveAlertContainer(), accept ? "AdButton" : "CloseButton", now, [c, accept] {
-            if (accept) c->ReviveAlertContinueButtonClicked();
-            else c->ReviveAlertCloseButtonClicked();
-        });
+        if (frames.PressesPanels()) {
+            panelPresser.Watch(c->ReviveCountdownContainer(), accept ? "ContinueButton" : "CloseButton", now, [c, accept] {
+                if (accept) c->ReviveCountdownContainerContinueButtonClicked();
+                else c->ReviveCountdownContainerCloseButtonClicked();
+            });
+            alertPresser.Watch(c->ReviveAlertContainer(), accept ? "AdButton" : "CloseButton", now, [c, accept] {
+                if (accept) c->ReviveAlertContinueButtonClicked();
+                else c->ReviveAlertCloseButtonClicked();
+            });
+        }
         fingers.Deliver(hub.PlayingTime(), Time::FrameCount());
         frames.EachFrame();
     });

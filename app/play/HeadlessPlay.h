@@ -52,6 +52,9 @@ public:
     // Runs inside each frame's Dispatch phase, after the play's own step (the window's scripted
     // pause and the like).
     virtual void EachFrame() {}
+    // Whether the runner presses the revive panel's and the alert's controls itself (headless);
+    // in the window the player does.
+    virtual bool PressesPanels() const { return true; }
     virtual int64_t Frames() const = 0;
     virtual double Seconds() const = 0;
     // Called after the frames ran, before the play room is torn down.

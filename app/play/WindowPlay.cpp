@@ -57,6 +57,7 @@ public:
             NotificationHub::Default().Post(kStageShouldPause, NotificationArgs{});
         }
     }
+    bool PressesPanels() const override { return false; }
     int64_t Frames() const override { return _backend ? _backend->FramesRun() : 0; }
     double Seconds() const override { return Time::FrameTime(); }
     void Close() override {
