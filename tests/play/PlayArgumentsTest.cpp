@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/play/PlayCommand.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
@@ -35,10 +37,38 @@ TEST(PlayOptionsTest, DefaultsAndEveryOption) {
     EXPECT_TRUE(o->json);
 }
 
+TEST(PlayOptionsTest, WithoutHeadlessThePlayIsInTheWindow) {
+    std::string error;
+    auto o = ParsePlayOptions({"--beatmap", "b.json"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_FALSE(o->headless);
+    EXPECT_EQ(o->frames, -1);
+    EXPECT_LT(o->pauseAtMs, 0);
+    EXPECT_FALSE(o->software);
+
+    o = ParsePlayOptions({"--tutorial", "--autoplay", "--frames", "300", "--screenshot", "s.png", "--software",
+                          "--pause-at", "4500.5"},
+                         error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->tutorial);
+    EXPECT_EQ(o->frames, 300);
+    EXPECT_EQ(o->screenshot, "s.png");
+    EXPECT_TRUE(o->software);
+    EXPECT_DOUBLE_EQ(o->pauseAtMs, 4500.5);
+}
+
 TEST(PlayOptionsTest, BadArgumentsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--beatmap", "b"},                                  // not headless
+        {},                                                  // no beatmap
         {"--headless"},                                      // no beatmap
+        {"--tutorial", "--beatmap", "b"},                    // two stages
+        {"--headless", "--beatmap", "b", "--frames", "5"},   // window only
+        {"--headless", "--beatmap", "b", "--screenshot", "s.png"},
+        {"--headless", "--beatmap", "b", "--software"},
+        {"--headless", "--beatmap", "b", "--pause-at", "100"},
+        {"--beatmap", "b", "--frames", "0"},
+        {"--beatmap", "b", "--pause-at", "-1"},
+        {"--beatmap", "b", "--screenshot"},
         {"--headless", "--beatmap"},                         // missing value
         {"--headless", "--beatmap", "b", "--hp", "0"},
         {"--headless", "--beatmap", "b", "--hp", "1x"},
@@ -94,7 +124,8 @@ TEST(PlayCommandTest, ErrorsExitWithStatusTwoAndPlayNothing) {
         {{"--headless", "--beatmap", beatmap + ".missing"}, "quorlin play: "},
         {{"--headless", "--beatmap", beatmap, "--inputs", inputs + ".missing"}, "quorlin play: "},
         {{"--headless", "--beatmap", beatmap, "--music", beatmap}, "quorlin play: "}, // not an MP3
-        {{"--beatmap", beatmap}, "quorlin play: "},
+        {{"--headless", "--beatmap", beatmap, "--frames", "5"}, "quorlin play: "}, // window only
+        {{"--tutorial", "--beatmap", beatmap}, "quorlin play: "},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
@@ -102,6 +133,19 @@ TEST(PlayCommandTest, ErrorsExitWithStatusTwoAndPlayNothing) {
         EXPECT_EQ(err.str().rfind(c.stderrStart, 0), 0u) << err.str();
         EXPECT_TRUE(out.str().empty());
     }
+}
+
+TEST(PlayCommandTest, TutorialPlaysTheBuiltInStageWithItsMusic) {
+    // The tutorial's own beatmap, music and stage ids come from the assets: autoplay strikes
+    // every cell of it, and the stage is booked under the tutorial's sid.
+    std::ostringstream out, err;
+    ASSERT_EQ(RunPlayCommand({"--headless", "--tutorial", "--autoplay", "--json"}, QUORLIN_ASSETS_DIR, out, err), 0)
+        << err.str();
+    const auto doc = nlohmann::json::parse(out.str());
+    EXPECT_EQ(doc["ending"], "finish");
+    EXPECT_EQ(doc["summary"]["sid"], "beginner_guider");
+    EXPECT_GT(doc["cells"].size(), 0u);
+    for (const auto& cell : doc["cells"]) EXPECT_EQ(cell["result"], "Perfect") << cell.dump();
 }
 
 TEST(PlayCommandTest, JsonOutputCarriesSummaryEndingAndCells) {
