@@ -27,6 +27,9 @@
 #include "platform/engine/TouchInput.h"
 #include "platform/net/HttpError.h"
 #include "playroom/rules/LaneZones.h"
+#include "playroom/view/GameBeatmapCellDefine.h"
+#include "playroom/view/PlayRoomHudComponents.h"
+#include "playroom/view/PlayRoomTouchComponents.h"
 #include "server/GameServer.h"
 #include "services/NetSettings.h"
 #include "services/NetworkHelper.h"
@@ -201,6 +204,11 @@ int RunWindow(int argc, char** argv, int command) {
         Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
         SdlBackend backend(options);
         backend.SetLaneKeyPositions(LaneKeyCentres());
+        // The scene's layout carries the HUD, touch and cell view components: without them
+        // known the scene does not build and the window stays empty.
+        Korvo::Game::PlayRoom::RegisterPlayRoomHudComponents();
+        Korvo::Game::RegisterPlayRoomTouchComponents();
+        Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
         const bool haveRoom = std::filesystem::exists(std::filesystem::path(QUORLIN_ASSETS_DIR) / "Scenes" / "PlayRoom.json");
         if (!haveRoom || !SceneManager::Instance().LoadScene("PlayRoom")) BuildTestScene();
         backend.Run(frames);
