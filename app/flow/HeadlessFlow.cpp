@@ -69,12 +69,17 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         ++_roomsOpened;
         _roomOpenedFrame = _backend->NextFrame();
     });
+    _mainListHandler = SceneManager::Instance().AddActiveSceneChangedHandler(
+        [this](const std::string&, const std::string& next) {
+            if (next == SceneHelper::kMainRoom) ++_mainListsOpened;
+        });
 }
 
 HeadlessFlow::~HeadlessFlow() {
     Korvo::Game::BeatmapResourceManager::Instance().Cancel();
     Korvo::Game::LoadingPresenter::SetProgressListener({});
     SceneManager::Instance().RemoveActiveSceneChangedHandler(_sceneHandler);
+    SceneManager::Instance().RemoveActiveSceneChangedHandler(_mainListHandler);
     // Leave nothing of the flow behind for the next run in this process; the drivers go after
     // the scenes, whose controllers report to them.
     Engine::Instance().Reset();
@@ -95,11 +100,12 @@ HeadlessFlow::Stop HeadlessFlow::Run() {
     const int64_t playFrames =
         static_cast<int64_t>(std::ceil(Quorlin::Play::HeadlessPlay::kTimeLimitSeconds * _options.fps)) + 1;
     const int roomsAtStart = _roomsOpened;
+    const int listsAtStart = _mainListsOpened;
     std::optional<Stop> stop;
     auto stopped = [&] {
         if (_driver && _roomsOpened > roomsAtStart && _driver->Finished()) {
             stop = Stop::Played;
-        } else if (InScene(SceneHelper::kMainRoom) && !InScene(SceneHelper::kLoading)) {
+        } else if (_mainListsOpened > listsAtStart && InScene(SceneHelper::kMainRoom)) {
             stop = RetryDialog() != nullptr ? Stop::RetryDialog : Stop::MainList;
         } else if (_roomsOpened > roomsAtStart && _backend->NextFrame() - _roomOpenedFrame > playFrames) {
             stop = Stop::TimeLimit;

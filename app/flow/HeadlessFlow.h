@@ -45,7 +45,8 @@ public:
 
     // GameFlow::Begin: `stage` loads through the loading scene; none opens the guide or the list.
     void Begin(std::shared_ptr<Korvo::Game::StageModel> stage);
-    // Runs frames until the flow stops somewhere (see Stop). A play gets ten minutes of virtual
+    // Runs frames until the flow stops somewhere (see Stop) after what it was doing: a play room
+    // or a main list opened during this call. A play gets ten minutes of virtual
     // time from the moment its room opens.
     Stop Run();
 
@@ -80,6 +81,8 @@ private:
     int _roomsOpened = 0;
     int64_t _roomOpenedFrame = -1;
     int _sceneHandler = 0;
+    int _mainListHandler = 0;
+    int _mainListsOpened = 0;
 };
 
 } // namespace Quorlin::App
