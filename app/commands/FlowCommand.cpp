@@ -134,7 +134,7 @@ int RunHeadless(const FlowArguments& args) {
         const HeadlessFlow::Stop stop = flow.Run();
         const auto outcome = flow.Outcome();
         if (options->json) std::cout << flow.ToJson().dump() << "\n";
-        else std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
+        else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
         case HeadlessFlow::Stop::Played: return 0;
         case HeadlessFlow::Stop::RetryDialog:
