@@ -6,12 +6,14 @@
 
 #include "content/BeatmapResourceManager.h"
 #include "content/BeginnerGuiderHelper.h"
+#include "content/CacheManager.h"
 #include "content/FetchSupport.h"
 #include "content/PlayRoomCenter.h"
 #include "content/ResourceWrapper.h"
 #include "content/SceneHelper.h"
 #include "content/StageInfoFetcher.h"
 #include "content/TutorialStage.h"
+#include "content/URIHelper.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -195,7 +197,21 @@ Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {
         state->Show(0.91f);
 
         auto clipLoad = GetAudioClipFromFileAsync(*musicPath);
-        AudioClipPtr clip = co_await clipLoad;
+        AudioClipPtr clip;
+        std::exception_ptr decodeFailure;
+        try {
+            clip = co_await clipLoad;
+        } catch (...) {
+            decodeFailure = std::current_exception();
+        }
+        if (decodeFailure) {
+            // The cached music would fail every retry the same way: drop it, so a retry
+            // downloads it again.
+            const auto& music = stage->stage->beatmapData;
+            if (music && music->md5 && music->url)
+                CacheManager::Delete(*music->md5, URIHelper::GetExtensionWithoutDot(*music->url));
+            std::rethrow_exception(decodeFailure);
+        }
         if (!state->presenter) throw P::OperationCanceled();
         // The sound manager would record *musicPath as the latest song here once it exists.
         hub.SetStageModel(stage);

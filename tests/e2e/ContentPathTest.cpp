@@ -2,7 +2,9 @@
 // cache, decryption, decoding and reading, then the same stage again from the cache alone.
 #include "E2eFixture.h"
 
+#include "app/play/HeadlessPlay.h"
 #include "content/BeatmapFetcher.h"
+#include "content/DecryptorUtils.h"
 #include "content/StageInfoFetcher.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/audio/Mp3Decoder.h"
@@ -103,6 +105,33 @@ TEST_F(ContentPathTest, FetchesRefreshesDownloadsDecryptsAndReplaysFromTheCache)
         EXPECT_TRUE(fs::is_regular_file(dataDir / (*rl->md5 + ext))) << *rl->md5 << ext;
     }
     EXPECT_TRUE(events.empty()) << events.front().label;
+
+    // The downloaded stage, played by the autoplay bot, is all perfect: three points a cell.
+    {
+        Quorlin::Play::PlayOptions play;
+        play.beatmapPath = (dataDir / "downloaded.json").string();
+        // The cache keeps the beatmap as served; the runner reads it decrypted.
+        const std::string url = *stage->stage->beatmap->url;
+        const std::string cached = ReadText(dataDir / (*stage->stage->beatmap->md5 + ".bpm"));
+        const std::string plain = DecryptorUtils::DecryptorToString(url.substr(url.rfind('/') + 1),
+                                                                    Quorlin::Platform::AsBytes(cached));
+        ASSERT_EQ(StageJsonParser::ParseFromJsonString(plain)->actions.size(), first.beatmap->actions.size());
+        WriteText(play.beatmapPath, plain);
+        play.musicPath = AudioClipLoader::PathFromFileUrl(*first.musicUrl);
+        play.sid = *stage->stage->sid;
+        play.hp = stage->stage->hp;
+        play.fps = 30;
+        play.input = Quorlin::Play::PlayOptions::Input::Autoplay;
+        const auto outcome = Quorlin::Play::HeadlessPlay::Run(play, QUORLIN_ASSETS_DIR);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.ending, "finish");
+        const auto summary = SummaryOf(outcome.summary);
+        const int nodes = std::stoi(summary.at("node_count"));
+        EXPECT_GT(nodes, 0);
+        EXPECT_EQ(std::stoi(summary.at("score")), 3 * nodes);
+        EXPECT_EQ(summary.at("perfect"), summary.at("node_count"));
+        events.clear(); // the play room's own tracking
+    }
 
     // With the server gone, the same stage loads from the cache alone.
     local->Stop();

@@ -5,6 +5,7 @@
 #include "app/bootstrap/LocalServerBootstrap.h"
 #include "app/bootstrap/ServiceSetup.h"
 #include "content/CacheManager.h"
+#include "playroom/rules/ResultSummary.h"
 #include "content/StageListData.h"
 #include "content/pack/PackCatalogue.h"
 #include "content/pack/PackSynth.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,6 +53,13 @@ inline void WriteText(const fs::path& path, const std::string& text) {
 inline std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A play's summary by key ("score", "node_count", ...).
+inline std::map<std::string, std::string> SummaryOf(const Korvo::Game::ResultSummary& summary) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : summary.ToDict()) out[key] = value;
+    return out;
 }
 
 class E2eFixture : public ::testing::Test {

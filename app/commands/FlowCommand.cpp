@@ -1,0 +1,190 @@
+#include "app/commands/FlowCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandSupport.h"
+#include "app/flow/GameFlow.h"
+#include "app/flow/HeadlessFlow.h"
+#include "app/play/PlayInputs.h"
+#include "app/play/PlayOptions.h"
+#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/core/AssetCatalogue.h"
+#include "platform/engine/Engine.h"
+
+namespace Quorlin::App {
+
+using namespace Quorlin::Platform;
+
+namespace {
+
+struct FlowArguments {
+    bool headless = false;
+    std::string sid;
+    std::string contentDir;
+    long long frames = -1;
+    std::string screenshot;
+    bool software = false;
+    std::vector<std::string> playArgs; // handed to the play runner's parser
+};
+
+// False with the reason on standard error.
+bool Parse(int argc, char** argv, int command, FlowArguments& out) {
+    for (int i = command; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (IsDataDirArgument(argc, argv, i) || a == "--start") continue;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--stage" && i + 1 < argc) {
+            out.sid = argv[++i];
+        } else if (a == "--content" && i + 1 < argc) {
+            out.contentDir = argv[++i];
+        } else if (a == "--software") {
+            out.software = true;
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            out.screenshot = argv[++i];
+        } else if (a == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            out.frames = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end != '\0' || out.frames < 0) {
+                std::fprintf(stderr, "quorlin: --frames wants a non-negative number\n");
+                return false;
+            }
+        } else if (a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid") {
+            // The stage brings these; taking them here would play something else than was loaded.
+            std::fprintf(stderr, "quorlin: %s belongs to `quorlin play`; the stage brings its own\n", a.c_str());
+            return false;
+        } else {
+            out.playArgs.push_back(a);
+        }
+    }
+    if (!out.headless && !out.playArgs.empty()) {
+        std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", out.playArgs.front().c_str());
+        return false;
+    }
+    if (out.headless && (out.frames >= 0 || !out.screenshot.empty() || out.software)) {
+        std::fprintf(stderr, "quorlin: --frames, --screenshot and --software are for the window\n");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Korvo::Game::StageModel> ResolveStage(const std::string& sid, int& status) {
+    status = 0;
+    if (sid.empty()) return nullptr;
+    try {
+        auto stage = GameFlow::FindStage(sid);
+        if (!stage) {
+            std::fprintf(stderr, "quorlin: the catalogue has no stage '%s' (see `quorlin stages`)\n", sid.c_str());
+            status = 2;
+        }
+        return stage;
+    } catch (const CatalogueError& e) {
+        std::fprintf(stderr, "quorlin: cannot read the catalogue: %s\n", e.what());
+        status = 1;
+        return nullptr;
+    }
+}
+
+int RunHeadless(const FlowArguments& args) {
+    std::vector<std::string> playArgs = args.playArgs;
+    playArgs.insert(playArgs.end(), {"--headless", "--beatmap", "(the stage's)"});
+    std::string error;
+    const auto options = Quorlin::Play::ParsePlayOptions(playArgs, error);
+    if (!options) {
+        std::fprintf(stderr, "quorlin: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->input == Quorlin::Play::PlayOptions::Input::None) {
+        std::fprintf(stderr, "quorlin: --headless wants --autoplay or --inputs FILE\n");
+        return 2;
+    }
+    std::vector<Quorlin::Play::InputEvent> inputs;
+    if (options->input == Quorlin::Play::PlayOptions::Input::File) {
+        std::ifstream in(options->inputsPath, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "quorlin: cannot read the inputs file %s\n", options->inputsPath.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto parsed = Quorlin::Play::ParsePlayInputs(text.str(), error);
+        if (!parsed) {
+            std::fprintf(stderr, "quorlin: %s\n", error.c_str());
+            return 2;
+        }
+        inputs = std::move(*parsed);
+    }
+
+    LocalServerBootstrap local;
+    if (!StartLocalServer(local, args.contentDir)) return 1;
+    int status = 0;
+    auto stage = ResolveStage(args.sid, status);
+    if (status != 0) return status;
+
+    try {
+        HeadlessFlow flow(*options, QUORLIN_ASSETS_DIR, std::move(inputs));
+        flow.Begin(stage);
+        const HeadlessFlow::Stop stop = flow.Run();
+        const auto outcome = flow.Outcome();
+        if (options->json) std::cout << flow.ToJson().dump() << "\n";
+        else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
+        switch (stop) {
+        case HeadlessFlow::Stop::Played: return 0;
+        case HeadlessFlow::Stop::RetryDialog:
+            std::fprintf(stderr, "quorlin: the stage did not load: %s\n", flow.RetryDialogText("Panel/Message").c_str());
+            return 1;
+        case HeadlessFlow::Stop::MainList:
+            std::fprintf(stderr, "quorlin: the guide has been shown and no stage was asked for (--stage SID)\n");
+            return 2;
+        case HeadlessFlow::Stop::TimeLimit:
+            std::fprintf(stderr, "quorlin: the stage was still loading or playing at the time limit\n");
+            return 3;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorlin: %s\n", e.what());
+        return 1;
+    }
+    return 1;
+}
+
+int RunInWindow(const FlowArguments& args) {
+    LocalServerBootstrap local;
+    if (!StartLocalServer(local, args.contentDir)) return 1;
+    int status = 0;
+    auto stage = ResolveStage(args.sid, status);
+    if (status != 0) return status;
+    try {
+        Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
+        AssetCatalogue::Instance().SetRoot(QUORLIN_ASSETS_DIR);
+        SdlBackend::Options options;
+        options.softwareRenderer = args.software;
+        SdlBackend backend(options);
+        backend.SetLaneKeyPositions(LaneKeyCentres());
+        GameFlow::Prepare();
+        GameFlow::AttachControllers({});
+        GameFlow::Begin(stage);
+        backend.Run(args.frames);
+        if (!args.screenshot.empty() && !backend.SaveScreenshot(args.screenshot)) return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorlin: cannot open the window: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunFlow(int argc, char** argv, int command) {
+    FlowArguments args;
+    if (!Parse(argc, argv, command, args)) return 2;
+    return args.headless ? RunHeadless(args) : RunInWindow(args);
+}
+
+} // namespace Quorlin::App

@@ -1,0 +1,96 @@
+#include "app/flow/GameFlow.h"
+
+#include "content/BeginnerGuiderHelper.h"
+#include "content/SceneHelper.h"
+#include "content/StageListData.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/net/HttpError.h"
+#include "playroom/view/GameBeatmapCellDefine.h"
+#include "playroom/view/PlayRoomHudComponents.h"
+#include "playroom/view/PlayRoomTouchComponents.h"
+#include "screens/DialogComponents.h"
+#include "screens/LoadingPresenter.h"
+#include "screens/LocalizationManager.h"
+#include "screens/MainRoomHolder.h"
+#include "services/NetworkHelper.h"
+
+namespace Quorlin::App {
+
+using namespace Korvo::Game;
+namespace P = Quorlin::Platform;
+
+void GameFlow::Prepare() {
+    Korvo::Game::PlayRoom::RegisterPlayRoomHudComponents();
+    RegisterPlayRoomTouchComponents();
+    GameBeatmapCellDefine::RegisterComponents();
+    RegisterDialogComponents();
+    LoadingPresenter::Register();
+    MainRoomHolder::Register();
+    LocalizationManager::Instance()->LoadLocalizedText();
+    BeginnerGuiderHelper::SetJapaneseQuery([] { return LocalizationManager::Instance()->CurrentLang == Lang::JA; });
+}
+
+std::vector<CatalogueRow> GameFlow::Catalogue() {
+    std::optional<StageListData> list;
+    try {
+        const auto response =
+            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
+        list = Korvo::Utility::NetworkHelper::DataInResponse<StageListData>(response.body);
+    } catch (const P::HttpError& e) {
+        throw CatalogueError(e.what());
+    }
+    if (!list) throw CatalogueError("the catalogue list was answered with a failure");
+    std::vector<CatalogueRow> rows;
+    for (const auto& song : list->items.value_or(std::vector<AudioModel>{})) {
+        const bool locked = song.restriction && song.restriction->unlockType != 0 && !song.restriction->unlockStatus;
+        for (const auto& stage : song.GetAllDifficulties()) {
+            if (!stage.stage) continue;
+            CatalogueRow row;
+            row.sid = stage.stage->sid.value_or("");
+            row.aid = stage.stage->aid.value_or(song.aid.value_or(""));
+            row.title = stage.stage->title.value_or("");
+            row.artist = stage.stage->artist.value_or("");
+            row.difficulty = stage.stage->difficulty;
+            row.locked = locked;
+            row.stage = std::make_shared<StageModel>(stage);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+std::shared_ptr<StageModel> GameFlow::FindStage(const std::string& sid) {
+    for (auto& row : Catalogue())
+        if (row.sid == sid) return row.stage;
+    return nullptr;
+}
+
+void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
+    if (stage) {
+        SceneHelper::ShowPlayRoom(std::move(stage), "home");
+    } else if (!BeginnerGuiderHelper::Showed()) {
+        BeginnerGuiderHelper::SetShowed();
+        SceneHelper::ShowGuiderRoom(
+            std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+    } else {
+        SceneHelper::ShowMainList();
+    }
+}
+
+int GameFlow::AttachControllers(Attached attached) {
+    return P::SceneManager::Instance().AddActiveSceneChangedHandler(
+        [attached = std::move(attached)](const std::string&, const std::string& next) {
+            if (next != SceneHelper::kPlayRoom) return;
+            P::Scene* scene = P::SceneManager::Instance().ActiveScene();
+            if (scene == nullptr) return;
+            for (size_t i = 0; i < scene->RootCount(); ++i) {
+                P::Node* root = scene->RootAt(i);
+                if (root->Name() != SceneHelper::kPlayRoom) continue;
+                auto controller = root->AddComponent<GameStageController>();
+                if (attached) attached(controller);
+                return;
+            }
+        });
+}
+
+} // namespace Quorlin::App

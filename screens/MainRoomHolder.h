@@ -1,0 +1,28 @@
+#pragma once
+// The "MainRoom" scene until the song list has its screen: a card saying the list is coming and
+// a button that plays the guide (the tutorial stage) through the loading scene.
+#include "platform/engine/Button.h"
+#include "platform/engine/Component.h"
+
+namespace Korvo::Game {
+
+class MainRoomHolder : public Quorlin::Platform::Component {
+public:
+    Quorlin::Platform::ComponentRef<Quorlin::Platform::Button> guideButton;
+
+    // Registers the component with the layout loader (once).
+    static void Register();
+    // Opens the guide room with the tutorial stage of the interface's language.
+    static void StartGuide();
+
+    void Load(const Quorlin::Platform::LayoutFields& fields) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Quorlin::Platform::Event<>::ListenerId _listener{};
+};
+
+} // namespace Korvo::Game
