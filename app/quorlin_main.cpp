@@ -45,6 +45,7 @@ void PrintHelp() {
         "    --frames N         close after N frames\n"
         "    --screenshot FILE  save the last frame as a PNG on closing\n"
         "    --software         use the software renderer\n"
+        "    --toast KEY        show the toast of a localized text (a developer aid)\n"
         "  --content DIR  with no API host set (setting \"quorlin.api_host\"), the game starts its\n"
         "              own server on 127.0.0.1; DIR is its content (default: setting\n"
         "              \"quorlin.content_dir\", else the demo catalogue)\n"

@@ -19,10 +19,14 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
+#include "platform/core/MainThreadDispatcher.h"
 #include "playroom/rules/LaneZones.h"
 #include "playroom/view/GameBeatmapCellDefine.h"
 #include "playroom/view/PlayRoomHudComponents.h"
 #include "playroom/view/PlayRoomTouchComponents.h"
+#include "screens/I18N.h"
+#include "screens/LocalizationManager.h"
+#include "screens/ToastManager.h"
 
 namespace Quorlin::App {
 
@@ -88,12 +92,13 @@ void BuildTestScene() {
 
 } // namespace
 
-// quorlin --window [--frames N] [--screenshot FILE] [--software] [--content DIR]
+// quorlin --window [--frames N] [--screenshot FILE] [--software] [--content DIR] [--toast KEY]
 int RunWindow(int argc, char** argv, int command) {
     SdlBackend::Options options;
     long long frames = -1;
     std::string screenshot;
     std::string contentDir;
+    std::string toastKey;
     for (int i = command + 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (IsDataDirArgument(argc, argv, i)) {
@@ -111,6 +116,8 @@ int RunWindow(int argc, char** argv, int command) {
             }
         } else if (a == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (a == "--toast" && i + 1 < argc) {
+            toastKey = argv[++i];
         } else {
             std::fprintf(stderr, "quorlin: unknown argument '%s' for --window (see --help)\n", argv[i]);
             return 2;
@@ -129,6 +136,14 @@ int RunWindow(int argc, char** argv, int command) {
         Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
         const bool haveRoom = std::filesystem::exists(std::filesystem::path(QUORLIN_ASSETS_DIR) / "Scenes" / "PlayRoom.json");
         if (!haveRoom || !SceneManager::Instance().LoadScene("PlayRoom")) BuildTestScene();
+        if (!toastKey.empty()) {
+            // A developer aid: shows the toast of a localized text over the scene, to look at
+            // the toast's style and timing in the window.
+            Korvo::Game::LocalizationManager::Instance()->LoadLocalizedText();
+            MainThreadDispatcher::Instance().PostAfter(0.1, [toastKey] {
+                Korvo::Game::ToastManager::Instance()->Show(Korvo::Game::I18N::Text(toastKey, toastKey));
+            });
+        }
         backend.Run(frames);
         if (!screenshot.empty() && !backend.SaveScreenshot(screenshot)) return 1;
         std::printf("frames %lld, work per frame: median %.2f ms, p99 %.2f ms\n", static_cast<long long>(backend.FramesRun()),

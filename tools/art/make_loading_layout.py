@@ -113,7 +113,7 @@ def hit_picture():
 
 
 def picture(name, children):
-    return node(name, size=[PIC_W, PIC_H], position=[0, 150],
+    return node(name, size=[PIC_W, PIC_H], position=[0, 90],
                 components=[image(rounded(PIC_W, PIC_H, 36, PANEL_DEEP, "loading_picture"))],
                 children=children)
 
@@ -136,11 +136,11 @@ scene = {"nodes": [
                  children=[
                      node("Accent", size=[200, 12], position=[0, 548],
                           components=[image(rounded(200, 12, 6, ACCENT, "loading_accent"))]),
-                     node("Title", size=[760, 80], position=[0, 470],
+                     node("Title", size=[760, 80], position=[0, 480],
                           components=[text("Tip", 58), {"type": "LocalizedText", "key": "loading_tip_title"}]),
                      picture("TipImg0", hold_picture()),
                      picture("TipImg1", hit_picture()),
-                     node("TipText", size=[760, 200], position=[0, -370],
+                     node("TipText", size=[760, 240], position=[0, -390],
                           components=[text("", 42, TEXT_DIM)]),
                  ]),
             node("Progress", size=[880, 200], position=[0, -640], children=[

@@ -185,8 +185,9 @@ void SdlRenderer::DrawImage(const DrawCommand& cmd) {
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::TextTextureFor(const std::string& text, const std::string& fontName,
-                                                            int pixelSize) {
-    std::string key = std::to_string(pixelSize) + '\x1f' + fontName + '\x1f' + text;
+                                                            int pixelSize, int wrapPixels, int align) {
+    std::string key = std::to_string(pixelSize) + '\x1f' + std::to_string(wrapPixels) + '\x1f' +
+                      std::to_string(align) + '\x1f' + fontName + '\x1f' + text;
     auto it = _texts.find(key);
     if (it != _texts.end()) {
         it->second.used = _frame;
@@ -195,8 +196,15 @@ const SdlRenderer::TextTexture* SdlRenderer::TextTextureFor(const std::string& t
     TextTexture entry;
     entry.used = _frame;
     if (TTF_Font* font = _fonts.FontFor(text, pixelSize, fontName)) {
-        // Wrapped with no width limit: breaks only at the string's own newlines.
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        // Lines break at the text's own newlines and, given a width, where a line would leave its
+        // rectangle, so a long hint stays inside its card.
+        int width = 0, height = 0;
+        const bool wrap = wrapPixels > 0 && TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0 && width > wrapPixels;
+        TTF_SetFontWrappedAlign(font, align == 1 ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                        wrap ? static_cast<Uint32>(wrapPixels) : 0);
         if (s) {
             entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
             entry.width = s->w;
@@ -217,7 +225,10 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
     const float pixels = static_cast<float>(cmd.fontSize) * nodeScale * _viewport.scale;
     if (!(pixels >= 1.0f)) return;
     const int pixelSize = std::min(512, static_cast<int>(std::lround(pixels)));
-    const TextTexture* t = TextTextureFor(cmd.text, cmd.font, pixelSize);
+    const float wrapPixels = cmd.localRect.width * nodeScale * _viewport.scale * (static_cast<float>(pixelSize) / pixels);
+    const int align = cmd.alignment == TextAlignment::Left ? 1 : cmd.alignment == TextAlignment::Right ? 2 : 0;
+    const TextTexture* t = TextTextureFor(cmd.text, cmd.font, pixelSize,
+                                          wrapPixels >= 1.0f ? static_cast<int>(wrapPixels) : 0, align);
     if (!t) return;
     // Texture pixels -> node units.
     const float toLocal = 1.0f / (nodeScale * _viewport.scale) * (pixels / static_cast<float>(pixelSize));

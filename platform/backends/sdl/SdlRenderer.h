@@ -69,7 +69,10 @@ private:
     void DrawPolygon(const DrawCommand& cmd);
     void DrawKnob(const DrawCommand& cmd);
     SDL_Texture* SpriteTextureFor(const std::shared_ptr<const Sprite>& sprite);
-    const TextTexture* TextTextureFor(const std::string& text, const std::string& fontName, int pixelSize);
+    // `wrapPixels` > 0 breaks lines at that width (words first); `align` is the engine's
+    // TextAlignment as an int, for the lines of a wrapped text.
+    const TextTexture* TextTextureFor(const std::string& text, const std::string& fontName, int pixelSize,
+                                      int wrapPixels = 0, int align = 0);
     SDL_Vertex Vertex(Vec2 canvas, SDL_Color color, float u, float v) const;
     void Prune();
 
