@@ -8,6 +8,7 @@
 #include "playroom/view/GameBeatmapCellDefine.h"
 #include "playroom/view/PlayRoomHudComponents.h"
 #include "playroom/view/PlayRoomTouchComponents.h"
+#include "screens/HttpFailureTranslator.h"
 #include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
@@ -27,6 +28,7 @@ void GameFlow::Prepare() {
     LoadingPresenter::Register();
     MainRoomHolder::Register();
     LocalizationManager::Instance()->LoadLocalizedText();
+    HttpFailureTranslator::Install();
     BeginnerGuiderHelper::SetJapaneseQuery([] { return LocalizationManager::Instance()->CurrentLang == Lang::JA; });
 }
 

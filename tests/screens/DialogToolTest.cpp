@@ -8,12 +8,14 @@
 
 #include "ScreensTestSupport.h"
 #include "platform/core/Cancellation.h"
+#include "platform/net/HttpError.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
 #include "platform/engine/Tween.h"
 #include "screens/AggregateException.h"
 #include "screens/FailureDescription.h"
+#include "screens/HttpFailureTranslator.h"
 #include "screens/LoadingIndicator.h"
 #include "screens/UISound.h"
 
@@ -235,7 +237,14 @@ TEST_F(DialogToolTest, ErrorMessageIsChosenFromTheFailure) {
          later + " code:404"},
         {"nested aggregate", ptr(AggregateException({ptr(AggregateException({ptr(P::OperationCanceled())}))})), later},
         {"empty aggregate", ptr(AggregateException({})), "Unkonwn AggregateException"},
+        // The HTTP client's own failures, through the translator the game installs.
+        {"http: refused", ptr(P::HttpError(P::HttpErrorKind::Connection, 0, "Couldn't connect")),
+         "Network unavailable. Please check your connection."},
+        {"http: status 500", ptr(P::HttpError(P::HttpErrorKind::None, 500, "HTTP 500")), later + " code:500"},
+        {"http: time-out", ptr(P::HttpError(P::HttpErrorKind::Timeout, 0, "timed out")), later},
+        {"http: cancelled", ptr(P::HttpError(P::HttpErrorKind::Cancelled, 0, "cancelled")), later},
     };
+    HttpFailureTranslator::Install();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DialogTool::MessageFor(c.e), c.expected);
