@@ -7,46 +7,11 @@ Run from the repository root; the output is committed.
 """
 import json
 import pathlib
+import sys
 
-PANEL = "#1E2236"
-BACKGROUND = "#0E1020"
-ACCENT = "#FF5C8A"
-TEXT = "#FFFFFF"
-TEXT_DIM = "#C8CCDA"
-
-
-def rounded(w, h, r, color, name):
-    return {"generate": "roundedRect", "size": [w, h], "radius": r, "color": color, "name": name}
-
-
-def image(sprite=None, color="#FFFFFF", raycast=False):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite is not None:
-        c["sprite"] = sprite
-    return c
-
-
-def text(value, size, color=TEXT):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": "center",
-            "raycastTarget": False}
-
-
-def localized(key):
-    return {"type": "LocalizedText", "key": key}
-
-
-def node(name, size=None, position=None, components=None, children=None, **extra):
-    n = {"name": name}
-    if position is not None:
-        n["position"] = position
-    if size is not None:
-        n["size"] = size
-    n.update(extra)
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from layout_common import (ACCENT, BACKGROUND, PANEL, PANEL_DEEP, TEXT, TEXT_DIM, circle, image,  # noqa: E402
+                           localized, node, rounded, text)
 
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
