@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/play/HeadlessPlay.h"
+#include "services/AppConfigManager.h"
 #include "PlayTestSupport.h"
 
 namespace Quorlin::Play {
@@ -103,6 +104,21 @@ TEST_F(HeadlessPlayTest, DeclinedReviveEndsThePlay) {
     const auto out = Play(o);
     EXPECT_EQ(out.ending, "game_over");
     EXPECT_EQ(out.cells[4].result, "None");
+}
+
+TEST_F(HeadlessPlayTest, WithoutTheAdRuleTheReviveOfferOpensThoughNoAdIsReady) {
+    auto o = OptionsFor(beatmap);
+    o.hp = 2;
+    const auto strict = Play(o); // "shms" absent: a revive needs a ready advertisement
+    auto& config = Korvo::Game::AppConfigManager::Instance().configs;
+    config["shms"] = false;
+    const auto offered = Play(o);
+    config.erase("shms");
+    EXPECT_EQ(strict.ending, "game_over");
+    EXPECT_EQ(offered.ending, "game_over");
+    EXPECT_EQ(offered.summary.score, strict.summary.score);
+    // The offer stood for the runner's second before it pressed the panel's close control.
+    EXPECT_GE(offered.virtualSeconds, strict.virtualSeconds + 1.0);
 }
 
 TEST_F(HeadlessPlayTest, TutorialStageNeverEndsByBlood) {
