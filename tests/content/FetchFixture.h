@@ -15,6 +15,7 @@
 #include "platform/crypto/Bytes.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
+#include "tests/support/ContentFileStore.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,7 @@ protected:
     // Registers `plain` on the store, encrypted with the key of `name`.
     Bytes Publish(const std::string& name, std::string_view plain) {
         Bytes encrypted = Korvo::Game::DecryptorUtils::Encryptor(name, Quorlin::Platform::AsBytes(plain));
-        std::lock_guard lock(_filesMutex);
-        _files[name] = Quorlin::Platform::ToString(encrypted);
+        _files.Set(name, Quorlin::Platform::ToString(encrypted));
         return encrypted;
     }
 
@@ -126,22 +126,8 @@ protected:
     fs::path _dir;
 
 private:
-    std::optional<std::string> File(const std::string& name) {
-        std::lock_guard lock(_filesMutex);
-        auto it = _files.find(name);
-        if (it == _files.end()) return std::nullopt;
-        return it->second;
-    }
-
     void AddRoutes(httplib::Server& s, Quorlin::Testing::TestHttpServer& self) {
-        s.Get(R"(/content/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-            auto body = File(req.matches[1]);
-            if (!body) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(*body, "application/octet-stream");
-        });
+        _files.Serve(s);
         s.Get(R"(/fault/(404|500)/([^/]+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             res.set_content("no", "text/plain");
@@ -151,7 +137,7 @@ private:
             res.set_content("late", "text/plain");
         });
         s.Get(R"(/fault/(drop|stall)/([^/]+))", [this, &self](const httplib::Request& req, httplib::Response& res) {
-            auto body = File(req.matches[2]);
+            auto body = _files.Get(req.matches[2]);
             if (!body) body = std::string(64 * 1024, 'x');
             const bool stall = req.matches[1] == "stall";
             const std::string content = *body;
@@ -174,8 +160,7 @@ private:
         });
     }
 
-    std::mutex _filesMutex;
-    std::map<std::string, std::string> _files;
+    Quorlin::Testing::ContentFileStore _files;
 };
 
 } // namespace QuorlinTest

@@ -30,6 +30,7 @@
 #include "screens/LoadingPresenter.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
+#include "tests/support/ContentFileStore.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace Korvo::Game::Testing {
@@ -87,8 +88,7 @@ protected:
     }
     // Puts bytes on the store as they are.
     void SetFile(const std::string& name, std::string body) {
-        std::lock_guard lock(_filesMutex);
-        _files[name] = std::move(body);
+        _files.Set(name, std::move(body));
     }
 
     // A stage whose beatmap and music are the store's `bpmRoute` and `bpmdRoute` (or, given
@@ -181,22 +181,8 @@ protected:
     int stageInfoStatus = 200;
 
 private:
-    std::optional<std::string> File(const std::string& name) {
-        std::lock_guard lock(_filesMutex);
-        auto it = _files.find(name);
-        if (it == _files.end()) return std::nullopt;
-        return it->second;
-    }
-
     void AddRoutes(httplib::Server& s, Quorlin::Testing::TestHttpServer& self) {
-        s.Get(R"(/content/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-            auto body = File(req.matches[1]);
-            if (!body) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(*body, "application/octet-stream");
-        });
+        _files.Serve(s);
         s.Get(R"(/fault/404/([^/]+))", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no", "text/plain");
@@ -212,8 +198,7 @@ private:
         });
     }
 
-    std::mutex _filesMutex;
-    std::map<std::string, std::string> _files;
+    Quorlin::Testing::ContentFileStore _files;
 };
 
 } // namespace Korvo::Game::Testing
