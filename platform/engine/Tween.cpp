@@ -135,30 +135,6 @@ void Tween::Kill(bool complete) {
 
 // ---- property tweens ----
 
-FloatTween::FloatTween(Getter get, Setter set, float to, float duration, std::function<bool()> alive)
-    : Tween(duration), _get(std::move(get)), _set(std::move(set)), _to(to), _alive(std::move(alive)) {}
-
-void FloatTween::Begin() {
-    _from = _get();
-    if (_relative) _to += _from;
-}
-
-void FloatTween::Apply(float eased) {
-    if (TargetAlive()) _set(_from + (_to - _from) * eased);
-}
-
-VectorTween::VectorTween(Getter get, Setter set, Vec3 to, float duration, std::function<bool()> alive)
-    : Tween(duration), _get(std::move(get)), _set(std::move(set)), _to(to), _alive(std::move(alive)) {}
-
-void VectorTween::Begin() {
-    _from = _get();
-    if (_relative) _to = _to + _from;
-}
-
-void VectorTween::Apply(float eased) {
-    if (TargetAlive()) _set(_from + (_to - _from) * eased);
-}
-
 // ---- sequence ----
 
 void Sequence::Add(float at, Tween& t) {

@@ -114,45 +114,36 @@ protected:
     std::shared_ptr<const bool> _token = std::make_shared<const bool>(true);
 };
 
-// A tween of one float between a getter and a setter (everything else is built on it).
-class FloatTween : public Tween {
+// A tween of one value between a getter and a setter: a float (alphas, fills, rotations) or a
+// Vec3 (positions, scales, sizes). Every property tween is built on it.
+template <typename T>
+class ValueTween : public Tween {
 public:
-    using Getter = std::function<float()>;
-    using Setter = std::function<void(float)>;
-    FloatTween(Getter get, Setter set, float to, float duration, std::function<bool()> alive);
+    using Getter = std::function<T()>;
+    using Setter = std::function<void(T)>;
+    ValueTween(Getter get, Setter set, T to, float duration, std::function<bool()> alive)
+        : Tween(duration), _get(std::move(get)), _set(std::move(set)), _to(to), _alive(std::move(alive)) {}
 
 protected:
-    void Begin() override;
-    void Apply(float eased) override;
+    void Begin() override {
+        _from = _get();
+        if (_relative) _to = _to + _from;
+    }
+    void Apply(float eased) override {
+        if (TargetAlive()) _set(_from + (_to - _from) * eased);
+    }
     bool TargetAlive() const override { return !_alive || _alive(); }
 
 private:
     Getter _get;
     Setter _set;
-    float _from = 0;
-    float _to;
+    T _from{};
+    T _to;
     std::function<bool()> _alive;
 };
 
-// A tween of up to three floats at once (positions, scales, sizes).
-class VectorTween : public Tween {
-public:
-    using Getter = std::function<Vec3()>;
-    using Setter = std::function<void(Vec3)>;
-    VectorTween(Getter get, Setter set, Vec3 to, float duration, std::function<bool()> alive);
-
-protected:
-    void Begin() override;
-    void Apply(float eased) override;
-    bool TargetAlive() const override { return !_alive || _alive(); }
-
-private:
-    Getter _get;
-    Setter _set;
-    Vec3 _from{};
-    Vec3 _to;
-    std::function<bool()> _alive;
-};
+using FloatTween = ValueTween<float>;
+using VectorTween = ValueTween<Vec3>;
 
 class Sequence : public Tween {
 public:
