@@ -11,18 +11,6 @@ GameStateMachine::GameStateMachine(std::weak_ptr<IGameStageControl> stage)
     _currentState = _gamePauseState.get();
 }
 
-void GameStateMachine::Enter(std::type_index stateClass) {
-    if (_currentState == nullptr || _currentState->IsValidNextState(stateClass)) JudgeEnter(stateClass);
-}
-
-void GameStateMachine::JudgeEnter(std::type_index stateClass) {
-    GameState* next = StateFor(stateClass);
-    if (next == nullptr) return;
-    // The entered state sees the one it replaces; it becomes current only after its entry ran.
-    next->DidEnter(_currentState);
-    _currentState = next;
-}
-
 GameState* GameStateMachine::StateFor(std::type_index stateClass) const {
     if (stateClass == typeid(GamePlayingState)) return _gamePlayingState.get();
     if (stateClass == typeid(GamePauseState)) return _gamePauseState.get();

@@ -18,17 +18,6 @@ KeyStateMachine::KeyStateMachine(std::unique_ptr<IdleKeyState> idle,
     }
 }
 
-void KeyStateMachine::Enter(std::type_index stateClass) {
-    if (_currentState == nullptr || _currentState->IsValidNextState(stateClass)) JudgeEnter(stateClass);
-}
-
-void KeyStateMachine::JudgeEnter(std::type_index stateClass) {
-    KeyState* next = StateFor(stateClass);
-    if (!next) return;
-    next->DidEnter(_currentState);
-    _currentState = next;
-}
-
 KeyState* KeyStateMachine::StateFor(std::type_index stateClass) const {
     if (stateClass == typeid(IdleKeyState)) return _idleKeyState.get();
     if (stateClass == typeid(TouchingInvalidKeyState)) return _touchingInvalidKeyState.get();
