@@ -17,11 +17,11 @@
 #include "playroom/rules/GameStageDataProvider.h"
 #include "playroom/rules/GameStageViewModel.h"
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/BeatmapCellView.h"
-#include "playroom/view/CellLiveController.h"
-#include "playroom/view/CellPositionController.h"
-#include "playroom/view/CellStateController.h"
-#include "playroom/view/ICellStage.h"
+#include "playroom/view/cells/BeatmapCellView.h"
+#include "playroom/view/cells/CellLiveController.h"
+#include "playroom/view/cells/CellPositionController.h"
+#include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/cells/ICellStage.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

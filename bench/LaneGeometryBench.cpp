@@ -6,8 +6,8 @@
 
 #include "playroom/rules/LaneZones.h"
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/BeatmapCellUtility.h"
-#include "playroom/view/CellPositionController.h"
+#include "playroom/view/cells/BeatmapCellUtility.h"
+#include "playroom/view/cells/CellPositionController.h"
 
 using namespace Korvo::Game;
 

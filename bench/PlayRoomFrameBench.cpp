@@ -31,13 +31,13 @@
 #include "playroom/rules/GameStageDataProvider.h"
 #include "playroom/rules/GameStageViewModel.h"
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/CellLiveController.h"
-#include "playroom/view/CellPositionController.h"
-#include "playroom/view/CellStateController.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/ICellStage.h"
-#include "playroom/view/PlayRoomHudComponents.h"
-#include "playroom/view/PlayRoomTouchComponents.h"
+#include "playroom/view/cells/CellLiveController.h"
+#include "playroom/view/cells/CellPositionController.h"
+#include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/cells/ICellStage.h"
+#include "playroom/view/hud/PlayRoomHudComponents.h"
+#include "playroom/view/lanes/PlayRoomTouchComponents.h"
 
 using namespace Quorlin::Platform;
 using namespace Korvo::Game;

@@ -7,18 +7,18 @@
 #include <fstream>
 
 #include "app/play/HeadlessPlay.h"
-#include "content/PlayRoomCenter.h"
-#include "content/ResourceWrapper.h"
+#include "content/hub/PlayRoomCenter.h"
+#include "content/fetch/ResourceWrapper.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
 #include "playroom/rules/LaneZones.h"
 #include "playroom/rules/StageJsonParser.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/GameStageController.h"
-#include "playroom/view/PlayRoomHudComponents.h"
-#include "playroom/view/PlayRoomTouchComponents.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/controller/GameStageController.h"
+#include "playroom/view/hud/PlayRoomHudComponents.h"
+#include "playroom/view/lanes/PlayRoomTouchComponents.h"
 
 namespace {
 

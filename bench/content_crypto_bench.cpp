@@ -1,7 +1,7 @@
 // Decrypting a stage's music and parsing a catalogue answer: both sit on the path from tapping a
 // song to the play room opening.
-#include "content/DecryptorUtils.h"
-#include "content/StageListData.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/records/StageListData.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -2,9 +2,9 @@
 // read from the file cache, decrypted and the beatmap parsed, against the bare AES-256-ECB
 // decryption of the same bytes. The fetcher path runs through the coroutines and the worker
 // handoffs of the headless backend, as the loader drives it.
-#include "content/BeatmapFetcher.h"
-#include "content/CacheManager.h"
-#include "content/DecryptorUtils.h"
+#include "content/fetch/BeatmapFetcher.h"
+#include "content/fetch/CacheManager.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/DiskSpace.h"
 #include "platform/crypto/Aes256Ecb.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "content/StageModel.h"
+#include "content/records/StageModel.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Task.h"
 #include "platform/engine/Button.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "content/BeginnerGuiderHelper.h"
-#include "content/SceneHelper.h"
+#include "content/hub/BeginnerGuiderHelper.h"
+#include "content/hub/SceneHelper.h"
 #include "platform/engine/Layout.h"
 
 namespace Korvo::Game {

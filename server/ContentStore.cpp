@@ -1,6 +1,6 @@
 #include "server/ContentStore.h"
 
-#include "content/StageListData.h"
+#include "content/records/StageListData.h"
 #include "platform/core/Log.h"
 
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 //
 // A URL in the catalogue without a scheme ("files/x.bpm") is relative to the server's public
 // address and made absolute once the server knows it; absolute URLs are served as written.
-#include "content/AudioModel.h"
-#include "content/FilterModel.h"
+#include "content/records/AudioModel.h"
+#include "content/records/FilterModel.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "server/GameServer.h"
 
-#include "content/Achievement.h"
+#include "content/records/Achievement.h"
 #include "platform/core/Log.h"
 #include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"

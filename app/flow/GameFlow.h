@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "content/StageModel.h"
+#include "content/records/StageModel.h"
 #include "platform/engine/Component.h"
-#include "playroom/view/GameStageController.h"
+#include "playroom/view/controller/GameStageController.h"
 
 namespace Quorlin::App {
 

@@ -18,7 +18,7 @@
 #include "app/play/PlayDriver.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
-#include "content/StageModel.h"
+#include "content/records/StageModel.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 
 namespace Korvo::Game {

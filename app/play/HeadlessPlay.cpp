@@ -11,9 +11,9 @@
 #include "ads/ADHelper.h"
 #include "app/play/PlayDriver.h"
 #include "app/play/SimulatedADLoader.h"
-#include "content/PlayRoomCenter.h"
-#include "content/ResourceWrapper.h"
-#include "content/SceneHelper.h"
+#include "content/hub/PlayRoomCenter.h"
+#include "content/fetch/ResourceWrapper.h"
+#include "content/hub/SceneHelper.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/FrameLoop.h"
@@ -26,10 +26,10 @@
 #include "playroom/rules/HoldBeatmapCellModel.h"
 #include "playroom/rules/LaneZones.h"
 #include "playroom/rules/StageJsonParser.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/GameStageController.h"
-#include "playroom/view/PlayRoomHudComponents.h"
-#include "playroom/view/PlayRoomTouchComponents.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/controller/GameStageController.h"
+#include "playroom/view/hud/PlayRoomHudComponents.h"
+#include "playroom/view/lanes/PlayRoomTouchComponents.h"
 
 namespace Quorlin::Play {
 

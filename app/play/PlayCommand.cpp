@@ -8,7 +8,7 @@
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
 #include "app/play/WindowPlay.h"
-#include "content/BeginnerGuiderHelper.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 
 namespace Quorlin::Play {
 

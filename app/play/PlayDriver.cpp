@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "content/PlayRoomCenter.h"
+#include "content/hub/PlayRoomCenter.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Button.h"

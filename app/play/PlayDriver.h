@@ -12,7 +12,7 @@
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
 #include "platform/engine/Component.h"
-#include "playroom/view/GameStageController.h"
+#include "playroom/view/controller/GameStageController.h"
 
 namespace Quorlin::Play {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "content/PlayRoomCenter.h"
+#include "content/hub/PlayRoomCenter.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/NotificationHub.h"
 #include "platform/core/Time.h"

@@ -1,9 +1,9 @@
 #include "content/pack/PackCatalogue.h"
 
-#include "content/AudioModel.h"
-#include "content/DecryptorUtils.h"
-#include "content/FilterModel.h"
-#include "content/StageListData.h"
+#include "content/records/AudioModel.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/records/FilterModel.h"
+#include "content/records/StageListData.h"
 #include "content/pack/CoverArt.h"
 #include "content/pack/PackError.h"
 #include "content/pack/PackFiles.h"

@@ -1,6 +1,6 @@
 #include "content/pack/PackCrypt.h"
 
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "content/pack/PackError.h"
 #include "content/pack/PackFiles.h"
 #include "platform/crypto/CryptoError.h"

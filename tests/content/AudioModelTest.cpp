@@ -1,5 +1,5 @@
-#include "content/AudioModel.h"
-#include "content/StageListData.h"
+#include "content/records/AudioModel.h"
+#include "content/records/StageListData.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>

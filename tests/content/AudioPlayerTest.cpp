@@ -1,10 +1,10 @@
-#include "content/AudioPlayer.h"
+#include "content/music/AudioPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "content/SettingManager.h"
+#include "content/local/SettingManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/core/Time.h"

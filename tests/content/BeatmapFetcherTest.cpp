@@ -1,4 +1,4 @@
-#include "content/BeatmapFetcher.h"
+#include "content/fetch/BeatmapFetcher.h"
 
 #include "FetchFixture.h"
 #include "platform/core/MainThreadDispatcher.h"

@@ -1,4 +1,4 @@
-#include "content/BeatmapResourceManager.h"
+#include "content/fetch/BeatmapResourceManager.h"
 
 #include "FetchFixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "content/BeatmapResourceManager.h"
-#include "content/BeginnerGuiderHelper.h"
+#include "content/fetch/BeatmapResourceManager.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/core/SettingsStore.h"

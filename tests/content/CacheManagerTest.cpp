@@ -1,4 +1,4 @@
-#include "content/CacheManager.h"
+#include "content/fetch/CacheManager.h"
 
 #include "FetchFixture.h"
 #include "platform/core/Log.h"

@@ -1,4 +1,4 @@
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "platform/crypto/CryptoError.h"
 
 #include <gtest/gtest.h>

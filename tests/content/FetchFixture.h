@@ -7,8 +7,8 @@
 //   GET /fault/drop/<name>       announces the file, sends half of it, drops the connection
 //   GET /fault/stall/<name>      announces the file, sends half, posts "stall", holds, drops
 //   GET /quorlin/stage/info      `stageInfoStatus` with the body `stageInfoBody`
-#include "content/CacheManager.h"
-#include "content/DecryptorUtils.h"
+#include "content/fetch/CacheManager.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/DiskSpace.h"
 #include "platform/core/SettingsStore.h"

@@ -1,5 +1,5 @@
-#include "content/FilterModel.h"
-#include "content/CoverModel.h"
+#include "content/records/FilterModel.h"
+#include "content/records/CoverModel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

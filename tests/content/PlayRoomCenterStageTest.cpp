@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/PlayRoomCenter.h"
+#include "content/hub/PlayRoomCenter.h"
 #include "platform/core/Log.h"
 #include "services/ABManager.h"
 

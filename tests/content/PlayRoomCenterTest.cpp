@@ -1,4 +1,4 @@
-#include "content/PlayRoomCenter.h"
+#include "content/hub/PlayRoomCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/StageInfoFetcher.h"
+#include "content/fetch/StageInfoFetcher.h"
 
 #include "FetchFixture.h"
 

@@ -1,4 +1,4 @@
-#include "content/URIHelper.h"
+#include "content/fetch/URIHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "E2eFixture.h"
 
 #include "app/play/HeadlessPlay.h"
-#include "content/BeatmapFetcher.h"
-#include "content/DecryptorUtils.h"
-#include "content/StageInfoFetcher.h"
+#include "content/fetch/BeatmapFetcher.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/fetch/StageInfoFetcher.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/audio/Mp3Decoder.h"
 #include "platform/crypto/Bytes.h"

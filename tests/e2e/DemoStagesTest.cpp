@@ -4,7 +4,7 @@
 #include "E2eFixture.h"
 
 #include "app/play/HeadlessPlay.h"
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "platform/crypto/Bytes.h"
 
 namespace QuorlinE2e {

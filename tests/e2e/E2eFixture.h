@@ -4,9 +4,9 @@
 // them, and the game's server started in-process by LocalServerBootstrap.
 #include "app/bootstrap/LocalServerBootstrap.h"
 #include "app/bootstrap/ServiceSetup.h"
-#include "content/CacheManager.h"
+#include "content/fetch/CacheManager.h"
 #include "playroom/rules/ResultSummary.h"
-#include "content/StageListData.h"
+#include "content/records/StageListData.h"
 #include "content/pack/PackCatalogue.h"
 #include "content/pack/PackSynth.h"
 #include "platform/backends/headless/HeadlessBackend.h"

@@ -1,8 +1,8 @@
 // Checks the demo catalogue the release build makes from assets/demo.
 #include <gtest/gtest.h>
 
-#include "content/DecryptorUtils.h"
-#include "content/StageListData.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/records/StageListData.h"
 #include "content/pack/PackValidate.h"
 #include "platform/crypto/Md5.h"
 #include "playroom/rules/StageJsonParser.h"

@@ -1,7 +1,7 @@
 // Runs the built quorlin-pack as a user would.
 #include "PackTestDir.h"
 
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 
 #include <cstdio>
 #include <sys/wait.h>

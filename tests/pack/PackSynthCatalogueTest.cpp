@@ -1,7 +1,7 @@
 #include "PackTestDir.h"
 
-#include "content/DecryptorUtils.h"
-#include "content/StageListData.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/records/StageListData.h"
 #include "content/pack/PackCatalogue.h"
 #include "content/pack/PackSynth.h"
 #include "content/pack/PackTool.h"

@@ -1,6 +1,6 @@
 #include "PackTestDir.h"
 
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "content/pack/PackTool.h"
 
 #include <sstream>

@@ -1,19 +1,19 @@
 // Pause, the continue countdown and its interruption, on the real play room scene.
 #include <gtest/gtest.h>
 
-#include "content/PlayRoomCenter.h"
-#include "content/ResourceWrapper.h"
-#include "content/SceneHelper.h"
+#include "content/hub/PlayRoomCenter.h"
+#include "content/fetch/ResourceWrapper.h"
+#include "content/hub/SceneHelper.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/NotificationHub.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/StageJsonParser.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/GameStageController.h"
-#include "playroom/view/PlayRoomHudComponents.h"
-#include "playroom/view/PlayRoomTouchComponents.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/controller/GameStageController.h"
+#include "playroom/view/hud/PlayRoomHudComponents.h"
+#include "playroom/view/lanes/PlayRoomTouchComponents.h"
 #include "PlayTestSupport.h"
 
 namespace Korvo::Game {

@@ -20,9 +20,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
-#include "content/PlayRoomCenter.h"
+#include "content/hub/PlayRoomCenter.h"
 #include "playroom/rules/LaneZones.h"
-#include "playroom/view/GameStageController.h"
+#include "playroom/view/controller/GameStageController.h"
 
 namespace Quorlin::Play {
 namespace {

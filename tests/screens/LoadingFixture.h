@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "content/BeatmapResourceManager.h"
-#include "content/CacheManager.h"
-#include "content/DecryptorUtils.h"
-#include "content/PlayRoomCenter.h"
-#include "content/SceneHelper.h"
-#include "content/TutorialStage.h"
+#include "content/fetch/BeatmapResourceManager.h"
+#include "content/fetch/CacheManager.h"
+#include "content/fetch/DecryptorUtils.h"
+#include "content/hub/PlayRoomCenter.h"
+#include "content/hub/SceneHelper.h"
+#include "content/hub/TutorialStage.h"
 #include "platform/core/DiskSpace.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A small content directory written per test, a GameServer on 127.0.0.1 with a free port, and a
 // client that signs its requests the way the game does.
-#include "content/DecryptorUtils.h"
+#include "content/fetch/DecryptorUtils.h"
 #include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"
 #include "server/GameServer.h"

@@ -1,4 +1,4 @@
-#include "playroom/view/CellLiveController.h"
+#include "playroom/view/cells/CellLiveController.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "CellTestSupport.h"
 #include "platform/core/SettingsStore.h"
-#include "playroom/view/SingleHitBeatmapCell.h"
-#include "playroom/view/SingleHoldBeatmapCell.h"
+#include "playroom/view/cells/SingleHitBeatmapCell.h"
+#include "playroom/view/cells/SingleHoldBeatmapCell.h"
 
 using namespace Korvo::Game;
 using namespace Korvo::Game::Testing;

@@ -1,4 +1,4 @@
-#include "playroom/view/CellPositionController.h"
+#include "playroom/view/cells/CellPositionController.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/BeatmapCellConstant.h"
-#include "playroom/view/CellStateController.h"
-#include "playroom/view/GameUtilities.h"
+#include "playroom/view/cells/BeatmapCellConstant.h"
+#include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/lanes/GameUtilities.h"
 
 using namespace Korvo::Game;
 

@@ -20,12 +20,12 @@
 #include "playroom/rules/GameStageDataProvider.h"
 #include "playroom/rules/GameStageViewModel.h"
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/BeatmapCellView.h"
-#include "playroom/view/CellLiveController.h"
-#include "playroom/view/CellPositionController.h"
-#include "playroom/view/CellStateController.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/ICellStage.h"
+#include "playroom/view/cells/BeatmapCellView.h"
+#include "playroom/view/cells/CellLiveController.h"
+#include "playroom/view/cells/CellPositionController.h"
+#include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/cells/ICellStage.h"
 #include "services/Tracker.h"
 
 namespace Korvo::Game::Testing {

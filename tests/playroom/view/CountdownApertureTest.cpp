@@ -1,4 +1,4 @@
-#include "playroom/view/CountdownAperture.h"
+#include "playroom/view/hud/CountdownAperture.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "playroom/view/GameUtilities.h"
+#include "playroom/view/lanes/GameUtilities.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/BeatmapCellConstant.h"
-#include "playroom/view/BeatmapCellUtility.h"
-#include "playroom/view/CellUIConstant.h"
+#include "playroom/view/cells/BeatmapCellConstant.h"
+#include "playroom/view/cells/BeatmapCellUtility.h"
+#include "playroom/view/cells/CellUIConstant.h"
 
 using namespace Korvo::Game;
 

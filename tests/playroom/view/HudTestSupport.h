@@ -14,7 +14,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Tween.h"
-#include "playroom/view/PlayRoomHudComponents.h"
+#include "playroom/view/hud/PlayRoomHudComponents.h"
 
 namespace Korvo::Game::PlayRoom::Testing {
 

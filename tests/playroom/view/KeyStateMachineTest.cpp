@@ -1,6 +1,6 @@
-#include "playroom/view/KeyStateMachine.h"
+#include "playroom/view/lanes/KeyStateMachine.h"
 
-#include "playroom/view/LaneKeyStateMachines.h"
+#include "playroom/view/lanes/LaneKeyStateMachines.h"
 #include "tests/playroom/view/LaneTestSupport.h"
 
 namespace Korvo::Game::Testing {

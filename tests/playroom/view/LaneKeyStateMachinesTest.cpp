@@ -1,4 +1,4 @@
-#include "playroom/view/LaneKeyStateMachines.h"
+#include "playroom/view/lanes/LaneKeyStateMachines.h"
 
 #include "playroom/rules/PlayRoomContext.h"
 #include "tests/playroom/rules/RulesTestSupport.h"

@@ -1,8 +1,8 @@
-#include "playroom/view/PlayRoomHealth.h"
+#include "playroom/view/hud/PlayRoomHealth.h"
 
 #include <cmath>
 
-#include "content/StageMetaModel.h"
+#include "content/records/StageMetaModel.h"
 #include "tests/playroom/view/HudTestSupport.h"
 
 namespace Korvo::Game::PlayRoom::Testing {

@@ -1,4 +1,4 @@
-#include "playroom/view/PlayRoomLeanTouches.h"
+#include "playroom/view/lanes/PlayRoomLeanTouches.h"
 
 #include <vector>
 

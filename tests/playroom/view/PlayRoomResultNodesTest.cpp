@@ -1,4 +1,4 @@
-#include "playroom/view/PlayRoomResultNodes.h"
+#include "playroom/view/hud/PlayRoomResultNodes.h"
 
 #include <gmock/gmock.h>
 

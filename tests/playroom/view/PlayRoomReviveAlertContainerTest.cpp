@@ -1,4 +1,4 @@
-#include "playroom/view/PlayRoomReviveAlertContainer.h"
+#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
 
 #include "platform/core/Log.h"
 #include "tests/playroom/view/HudTestSupport.h"

@@ -1,12 +1,12 @@
 // The play room layout: every node the controller and the HUD look up is where they look, the
 // HUD components are wired, the lane nodes sit on the lane geometry, and the cell templates
 // build.
-#include "playroom/view/GameBeatmapCellDefine.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include <gmock/gmock.h>
 
 #include <cmath>
 
-#include "content/StageMetaModel.h"
+#include "content/records/StageMetaModel.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Graphic.h"
@@ -15,14 +15,14 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/GameDetailConstant.h"
-#include "playroom/view/GameBeatmapCellDefine.h"
-#include "playroom/view/CountdownAperture.h"
-#include "playroom/view/PlayRoomHealth.h"
-#include "playroom/view/PlayRoomLeanTouches.h"
-#include "playroom/view/PlayRoomTouchComponents.h"
-#include "playroom/view/PlayRoomResultNodes.h"
-#include "playroom/view/PlayRoomReviveAlertContainer.h"
-#include "playroom/view/PlayRoomTime.h"
+#include "playroom/view/cells/GameBeatmapCellDefine.h"
+#include "playroom/view/hud/CountdownAperture.h"
+#include "playroom/view/hud/PlayRoomHealth.h"
+#include "playroom/view/lanes/PlayRoomLeanTouches.h"
+#include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "playroom/view/hud/PlayRoomResultNodes.h"
+#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
+#include "playroom/view/hud/PlayRoomTime.h"
 #include "tests/playroom/view/HudTestSupport.h"
 
 namespace Korvo::Game::PlayRoom::Testing {

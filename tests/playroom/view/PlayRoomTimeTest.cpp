@@ -1,4 +1,4 @@
-#include "playroom/view/PlayRoomTime.h"
+#include "playroom/view/hud/PlayRoomTime.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "playroom/view/PlayRoomTouches.h"
+#include "playroom/view/lanes/PlayRoomTouches.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "playroom/view/SingleHoldBeatmapCell.h"
+#include "playroom/view/cells/SingleHoldBeatmapCell.h"
 
 #include <gtest/gtest.h>
 
 #include "CellTestSupport.h"
-#include "playroom/view/BeatmapCellConstant.h"
-#include "playroom/view/BeatmapCellUtility.h"
-#include "playroom/view/CellUIConstant.h"
-#include "playroom/view/GameUtilities.h"
-#include "playroom/view/SingleHitBeatmapCell.h"
+#include "playroom/view/cells/BeatmapCellConstant.h"
+#include "playroom/view/cells/BeatmapCellUtility.h"
+#include "playroom/view/cells/CellUIConstant.h"
+#include "playroom/view/lanes/GameUtilities.h"
+#include "playroom/view/cells/SingleHitBeatmapCell.h"
 
 using namespace Korvo::Game;
 using namespace Korvo::Game::Testing;

@@ -1,10 +1,10 @@
-#include "playroom/view/StageTouchBookkeeping.h"
+#include "playroom/view/lanes/StageTouchBookkeeping.h"
 
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "playroom/rules/PlayRoomContext.h"
-#include "playroom/view/PlayRoomLeanTouches.h"
+#include "playroom/view/lanes/PlayRoomLeanTouches.h"
 #include "tests/playroom/rules/RulesTestSupport.h"
 #include "tests/playroom/view/LaneTestSupport.h"
 

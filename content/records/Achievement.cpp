@@ -1,0 +1,20 @@
+#include "content/records/Achievement.h"
+
+#include "content/records/JsonFields.h"
+
+namespace Korvo::Game {
+
+void to_json(nlohmann::json& j, const Achievement& m) {
+    using namespace JsonFields;
+    j = Json::object();
+    Write(j, "top_progress", m.topProgress);
+}
+
+void from_json(const nlohmann::json& j, Achievement& m) {
+    using namespace JsonFields;
+    RequireObject(j, "Achievement");
+    m = Achievement{};
+    Read(j, "top_progress", m.topProgress);
+}
+
+} // namespace Korvo::Game

@@ -1,0 +1,211 @@
+#pragma once
+// The play room's root component. When the scene starts it builds what a play needs (touch
+// records, lane key machines, game state machine, music player, timeline, bookkeeper, cell
+// spawner); then, once per frame, it moves the stage along the music clock, judges the touched
+// lanes while the game is playing and notices the end of the song. It also runs the
+// interruptions of a play: pause, the 3-2-1 countdown before every resume, and the revive offer
+// when the blood runs out.
+//
+// The game states and the cell spawner hold this object weakly. A component is owned by its
+// node, so the controller keeps a private life token and hands out pointers that share it; they
+// expire the moment the controller goes away.
+//
+// Main thread only. The countdown timers tick on the timer service and hand every tick to the
+// main thread before anything here is touched.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/IntervalTimer.h"
+#include "platform/core/NotificationHub.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Graphic.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Sprite.h"
+#include "playroom/rules/GameStageDataProvider.h"
+#include "playroom/rules/GameStageViewModel.h"
+#include "playroom/rules/GameStateMachine.h"
+#include "playroom/rules/IGameStageControl.h"
+#include "playroom/rules/StageTouch.h"
+#include "playroom/view/cells/CellLiveController.h"
+#include "playroom/view/cells/ICellStage.h"
+#include "playroom/view/lanes/LaneKeyStateMachines.h"
+#include "playroom/view/lanes/StageTouchBookkeeping.h"
+
+namespace Korvo::Game {
+
+struct StageMetaModel;
+
+enum class GameEndingReason { Restart = 0, Quite = 1, Over = 2, PushInterrupt = 3 };
+
+// What a play ended with, as assembled at the ending.
+struct PlayEndingRecord {
+    GameEndingReason reason = GameEndingReason::Over;
+    // "restart_quite", "quite", "game_over", "finish" or "push_interrupt".
+    std::string type;
+    // Whole seconds of music played.
+    int64_t value = 0;
+    nlohmann::ordered_json extra;
+};
+
+class GameStageController : public Quorlin::Platform::Component,
+                            public StateMachines::IGameStageControl,
+                            public ICellStage {
+public:
+    // A play ends this long (ms of music) after the end of its beatmap, so the last cells can
+    // pass the key row and be recycled.
+    static constexpr float kFinishMarginMs = 1500.0f;
+    static constexpr double kCountDownIntervalMs = 1000.0;
+    static constexpr int32_t kReviveCountDownStart = 9;
+
+    GameStageController();
+    ~GameStageController() override;
+
+    // Raised at every ending, after the summary has been stored in the play room hub and before
+    // the scene is left, with the cells still as they were judged.
+    Quorlin::Platform::Event<const PlayEndingRecord&> PlayEnded;
+
+    // --- controls ---
+    void Play();
+    void PlayOrPause();
+    void ContinueButtonClicked();
+    void PauseIfNeeded();
+    void TryShowPauseNode();
+    void Restart();
+    void Quite();
+    void WillToNext();
+    void WillQuite();
+    void WillQuiteByPush();
+    void ProcessFailed();
+    void ReviveCountdownContainerCloseButtonClicked();
+    void ReviveCountdownContainerContinueButtonClicked();
+    void ReviveAlertCloseButtonClicked();
+    void ReviveAlertContinueButtonClicked();
+    // Lane reports of the finger tracker (four lanes) or of one lane button.
+    void ReceivedTouchesStatusChangedHandler(std::span<const TouchInfo> infos);
+
+    // --- the play ---
+    void GameOver();
+    void GameEndingWith(GameEndingReason reason);
+    void RefreshKeyStatusMachines();
+    void ClearKeyHighlightInfos();
+    float PlayFinishDuration() const;
+    bool IsPlayFinish() const;
+    void LifeCycleUpdate();
+    void ComponentsUpdate();
+    void ProcessToNext();
+
+    // --- interruptions ---
+    void OnCountDownTimesUp(const Quorlin::Platform::ElapsedEventArgs& args);
+    void ChangeCountDownObj();
+    void TryShowResurrectOptionNode();
+    void OnReviveCountDownTimesUp(const Quorlin::Platform::ElapsedEventArgs& args);
+    void ChangeReviveCountDownObj();
+    void ShowReviveAlertNode();
+
+    // IGameStageControl
+    void SetStage(bool pause) override;
+    void ShowPauseNode() override;
+    void TryDismissPauseNode() override;
+    void ShowCountDownStartNode(std::function<void()> action) override;
+    void TryDismissCountDownNode() override;
+    void ReleaseResource() override;
+    void TryProcessToNext() override;
+    void ProcessQuit() override;
+    void ProcessRestartHandler() override;
+
+    // ICellStage
+    std::vector<BaseBeatmapCell*>& VisibleBeatmapObjs() override { return visibleBeatmapObjs; }
+    void AddBeatmapObj(BeatmapCellView& view) override;
+    GameStageViewModel* StageViewModel() override { return &ViewModel; }
+    Game::CellLiveController* CellLiveController() override { return _cellLiveController.get(); }
+
+    // --- state, for the scene flow, the runner and tests ---
+    bool IsPaused() const { return _isPaused; }
+    StateMachines::GameStateMachine& CurrentGameStateMachine() const { return *_gameStateMachine; }
+    GameStageDataProvider& CurrentDataProvider() const { return *_dataProvider; }
+    LaneKeyStateMachines& KeyStatusMachines() const { return *_laneKeys; }
+    StageTouchBookkeeping& TouchBookkeeping() const { return *_touchBook; }
+    int32_t CountDownValue() const { return _countDownValue; }
+    int32_t ReviveCountDownValue() const { return _reviveCountDownValue; }
+    bool IsCountDownRunning() const { return _countDownTimer && _countDownTimer->IsRunning(); }
+    bool HasReviveTimer() const { return _reviveCountDownTimer != nullptr; }
+    const std::optional<PlayEndingRecord>& LastEndingRecord() const { return _lastEndingRecord; }
+    // Set once the controller has asked to leave the play room (result, main list or reload).
+    bool HasLeftRoom() const { return _hasLeftRoom; }
+
+    Quorlin::Platform::Node* PauseNode() const;
+    Quorlin::Platform::Node* ContinueCountDownNumberObj() const { return continueCountDownNumberObj.Get(); }
+    Quorlin::Platform::Node* ReviveCountdownContainer() const { return reviveCountdownContainer.Get(); }
+    Quorlin::Platform::Node* ReviveAlertContainer() const { return reviveAlertContainer.Get(); }
+
+    GameStageViewModel ViewModel;
+    std::vector<BaseBeatmapCell*> visibleBeatmapObjs;
+
+    // Layout: the digit images (found by name when the layout does not set them) and the panels.
+    std::shared_ptr<const Quorlin::Platform::Sprite> CountDown3, CountDown2, CountDown1;
+    std::vector<std::shared_ptr<const Quorlin::Platform::Sprite>> ReviveCountDownSprites;
+    Quorlin::Platform::NodeRef reviveCountdownContainer, reviveAlertContainer, continueCountDownNumberObj;
+    Quorlin::Platform::ComponentRef<Quorlin::Platform::Image> coverImage;
+    std::shared_ptr<const Quorlin::Platform::Sprite> tvDefaultSprite;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    void FindLayoutNodes();
+    void BindControls();
+    void RegisterNotifications();
+    void RemoveNotifications();
+    void RefreshDataProvider();
+    void InitializeViewModel();
+    void LoadCover();
+    void BeginOutOfBlood();
+    void OnReviveAdClosed(bool isReward);
+    void ApplyLaneEffect(const Quorlin::Platform::NotificationArgs& args, const char* spreadTrigger,
+                         const char* hitTrigger);
+    float CurrentProgress() const;
+    const StageMetaModel* CurrentStageMeta() const;
+    nlohmann::ordered_json StageIds() const;
+    Quorlin::Platform::Node* BasicBgUI() const;
+    Quorlin::Platform::Image* ImageAt(Quorlin::Platform::Node* node, const char* path) const;
+    // Runs `step` on this controller later, if it still exists then.
+    std::function<void()> Guarded(void (GameStageController::*step)());
+
+    std::shared_ptr<int> _lifeToken = std::make_shared<int>(0);
+    std::shared_ptr<GameStageController> _self;
+
+    std::unique_ptr<Game::CellLiveController> _cellLiveController;
+    std::unique_ptr<Quorlin::Platform::IntervalTimer> _countDownTimer;
+    int32_t _countDownValue = 3;
+    std::function<void()> _countDownFinishHandler;
+    std::unique_ptr<Quorlin::Platform::IntervalTimer> _reviveCountDownTimer;
+    int32_t _reviveCountDownValue = 3;
+    bool _isPaused = true;
+
+    std::unique_ptr<StageTouchBookkeeping> _touchBook;
+    std::unique_ptr<LaneKeyStateMachines> _laneKeys;
+    std::unique_ptr<StateMachines::GameStateMachine> _gameStateMachine;
+    std::unique_ptr<GameStageDataProvider> _dataProvider;
+    std::shared_ptr<void> _coverRequest;
+
+    Quorlin::Platform::NodeRef _basicBgUI, _cellNodes, _scoreLabel, _pauseNode;
+    std::optional<PlayEndingRecord> _lastEndingRecord;
+    bool _hasLeftRoom = false;
+    bool _notificationsRegistered = false;
+    std::vector<std::pair<Quorlin::Platform::ComponentRef<Quorlin::Platform::Component>, int>> _buttonListeners;
+    int _leanTouchListener = 0;
+};
+
+} // namespace Korvo::Game
