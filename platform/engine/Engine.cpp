@@ -4,6 +4,7 @@
 #include "platform/engine/PointerDispatcher.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Sprite.h"
+#include "platform/engine/KeyInput.h"
 #include "platform/engine/TouchInput.h"
 #include "platform/engine/Tween.h"
 
@@ -27,6 +28,7 @@ void Engine::Attach() {
     auto& loop = FrameLoop::Instance();
     _handles.push_back(loop.Add(FramePhase::Input, [] {
         TouchInput::Instance().Deliver();
+        KeyInput::Instance().Deliver();
     }));
     _handles.push_back(loop.Add(FramePhase::Update, [this] { UpdatePhase(); }));
     _handles.push_back(loop.Add(FramePhase::Late, [this] { LatePhase(); }));
@@ -48,6 +50,7 @@ void Engine::Reset() {
     _batched.clear();
     _batchDepth = 0;
     TouchInput::Instance().Reset();
+    KeyInput::Instance().Reset();
     SpriteCache::Instance().Clear();
     LayoutLoader::ClearCache();
 }
