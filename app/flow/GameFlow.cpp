@@ -7,8 +7,10 @@
 #include "platform/net/HttpError.h"
 #include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
+#include "playroom/view/hud/PlayRoomTexts.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
 #include "screens/HttpFailureTranslator.h"
+#include "screens/I18N.h"
 #include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
@@ -28,6 +30,8 @@ void GameFlow::Prepare() {
     LoadingPresenter::Register();
     MainRoomHolder::Register();
     LocalizationManager::Instance()->LoadLocalizedText();
+    Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
+        [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
     HttpFailureTranslator::Install();
     BeginnerGuiderHelper::SetJapaneseQuery([] { return LocalizationManager::Instance()->CurrentLang == Lang::JA; });
 }

@@ -109,8 +109,8 @@ protected:
         ASSERT_NE(scene, nullptr);
         root = scene->FindPath("PlayRoom");
         ASSERT_NE(root, nullptr);
-        // The pause veil is up until the start control is pressed; the play runs without it.
-        At("StartButton")->SetActive(false);
+        // The start panel's veil is up until the start control is pressed; the play runs without it.
+        At("StartPanel")->SetActive(false);
 
         ASSERT_EQ(TTF_Init(), 0);
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);

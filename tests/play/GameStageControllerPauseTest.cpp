@@ -68,8 +68,11 @@ protected:
 };
 
 TEST_F(GameStageControllerPauseTest, ContinueCountsDownThreeSecondsThenStartsTheMusic) {
-    EXPECT_TRUE(controller->PauseNode()->ActiveSelf());
+    // The room opens on the start panel, not on the pause panel.
+    EXPECT_TRUE(controller->StartPanel()->ActiveSelf());
+    EXPECT_FALSE(controller->PauseNode()->ActiveSelf());
     controller->Play(); // at frame clock 1/60 s
+    EXPECT_FALSE(controller->StartPanel()->ActiveSelf());
     EXPECT_FALSE(controller->PauseNode()->ActiveSelf());
     EXPECT_TRUE(controller->ContinueCountDownNumberObj()->ActiveSelf());
     EXPECT_EQ(controller->CountDownValue(), 3);

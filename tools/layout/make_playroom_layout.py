@@ -70,6 +70,11 @@ def text(value, size, color="#FFFFFF", alignment="center"):
             "raycastTarget": False}
 
 
+def localized(key, value, size, color="#FFFFFF"):
+    # The layout's text is the English; the table's text for `key` replaces it when shown.
+    return [text(value, size, color), {"type": "PlayRoomLocalizedText", "key": key}]
+
+
 def sp(name):
     return "PlayRoom/" + name
 
@@ -81,8 +86,9 @@ def ref(path):
 FULL = ([0, 0], [1, 1])
 
 
-def button(name, sprite, size, position, label=None, label_size=44, active=None):
-    children = [node("Label", size=size, components=[text(label, label_size)])] if label else None
+def button(name, sprite, size, position, label=None, label_size=44, active=None, label_key=None):
+    label_components = localized(label_key, label, label_size) if label_key else [text(label, label_size)]
+    children = [node("Label", size=size, components=label_components)] if label else None
     return node(name, position=position, size=size, active=active,
                 components=[image(sp(sprite), raycast=True), {"type": "Button"}],
                 children=children)
@@ -225,14 +231,48 @@ def veil(name="Veil", alpha="#000000B0"):
 
 
 def pause_node():
-    # Shown while the play is paused (also before the first start): the start control resumes,
-    # the other two restart or leave the play.
-    return node("StartButton", anchors=FULL, size=[0, 0], children=[
+    # Shown while the play is paused: the play control (or Space, Enter, Escape) resumes, the
+    # other two restart or leave the play.
+    return node("StartButton", active=False, anchors=FULL, size=[0, 0], children=[
         veil(),
-        node("PausedTitle", position=[0, 380], size=[800, 100], components=[text("PAUSED", 84, "#8FE3FF")]),
+        node("PausedTitle", position=[0, 380], size=[800, 100],
+             components=localized("pause_title", "PAUSED", 84, "#8FE3FF")),
         button("PlayButton", "play_button", [220, 220], [0, 80]),
-        button("RestartButton", "button_secondary", [440, 110], [0, -110], "RESTART", 40),
-        button("QuitButton", "button_primary", [440, 110], [0, -250], "QUIT", 40)])
+        button("RestartButton", "button_secondary", [440, 110], [0, -110], "RESTART", 40, label_key="pause_restart"),
+        button("QuitButton", "button_primary", [440, 110], [0, -250], "QUIT", 40, label_key="pause_quit"),
+        node("KeysHint", position=[0, -380], size=[800, 56],
+             components=localized("pause_keys_hint", "Space / Enter / Esc: resume", 34, "#C8D2FF"))])
+
+
+START_KEY_X = [-279.0, -93.0, 93.0, 279.0]
+
+
+def start_panel():
+    # What a play room opens with: the song, its difficulty, the four lane keys as configured
+    # (the controller writes them in) and the start control; Space or Enter starts too.
+    base = "PlayRoom/StartPanel/"
+    comp = {"type": "PlayRoomStartPanel",
+            "songText": ref(base + "SongTitle"), "artistText": ref(base + "Artist"),
+            "difficultyImage": ref(base + "DifficultyImage"),
+            "keyLabels": [ref(base + f"Keys/Key{n}/Label") for n in range(1, 5)],
+            "easySprite": sp("difficulty_easy"), "normalSprite": sp("difficulty_normal"),
+            "hardSprite": sp("difficulty_hard")}
+    keys = [node(f"Key{n}", position=[START_KEY_X[n - 1], 0], size=[170, 64],
+                 components=[image(sp("lane_key"))],
+                 children=[node("Label", size=[170, 64], components=[text(d, 40, "#E6FBFF")])])
+            for n, d in zip(range(1, 5), "DFJK")]
+    return node("StartPanel", anchors=FULL, size=[0, 0], components=[comp], children=[
+        veil(),
+        node("Panel", size=[860, 1000], components=[image(sp("revive_panel"))]),
+        node("SongTitle", position=[0, 390], size=[760, 80], components=[text("", 58, "#FFFFFF")]),
+        node("Artist", position=[0, 310], size=[760, 56], components=[text("", 36, "#C8D2FF")]),
+        node("DifficultyImage", position=[0, 220], size=[240, 72], components=[image(sp("difficulty_normal"))]),
+        node("LanesHint", position=[0, 110], size=[760, 56],
+             components=localized("start_lanes_hint", "Play the lanes with", 34, "#8FE3FF")),
+        node("Keys", position=[0, 30], size=[760, 64], children=keys),
+        button("PlayButton", "button_primary", [440, 110], [0, -170], "START", 44, label_key="start_play"),
+        node("KeysHint", position=[0, -290], size=[760, 56],
+             components=localized("start_keys_hint", "Space / Enter: start", 34, "#C8D2FF"))])
 
 
 def countdown_nodes():
@@ -249,14 +289,16 @@ def revive_countdown():
     return node("ReviveCountdownContainer", active=False, anchors=FULL, size=[0, 0], children=[
         veil(),
         node("Panel", size=[860, 1000], components=[image(sp("revive_panel"))]),
-        node("Title", position=[0, 380], size=[760, 90], components=[text("CONTINUE?", 64, "#FFFFFF")]),
+        node("Title", position=[0, 380], size=[760, 90],
+             components=localized("revive_continue_title", "CONTINUE?", 64)),
         node("CountdownRingBack", position=[0, 80], size=[320, 320], components=[image(sp("countdown_ring_back"))]),
         # Must stay a direct child of the container: the ring drains while the container is shown.
         node("CountdownRing", position=[0, 80], size=[320, 320],
              components=[image(sp("countdown_ring"), imageType="filled", fillAmount=1, fillClockwise=False)]),
         node("Countdown", position=[0, 80], size=[300, 300], children=[
             node("CountdownNum", size=[150, 200], components=[image(sp("countdown_9"))])]),
-        node("Hint", position=[0, -180], size=[760, 60], components=[text("Watch a video to refill your blood", 34, "#C8D2FF")]),
+        node("Hint", position=[0, -180], size=[760, 60],
+             components=localized("revive_hint", "Watch a video to refill your blood", 34, "#C8D2FF")),
         button("ContinueButton", "revive_ad_button", [560, 140], [0, -320]),
         button("CloseButton", "close_button", [96, 96], [370, 440])])
 
@@ -271,7 +313,8 @@ def revive_alert():
     return node("ReviveAlertContainer", active=False, anchors=FULL, size=[0, 0], components=[comp], children=[
         veil(),
         node("Panel", size=[860, 1000], components=[image(sp("revive_panel"))]),
-        node("Title", position=[0, 400], size=[760, 80], components=[text("OUT OF BLOOD", 58, "#FF8FA3")]),
+        node("Title", position=[0, 400], size=[760, 80],
+             components=localized("revive_out_of_blood", "OUT OF BLOOD", 58, "#FF8FA3")),
         node("CoverImage", position=[0, 110], size=[420, 420], components=[image(sp("cover_default"))]),
         node("DifficultyImage", position=[0, -140], size=[240, 72], components=[image(sp("difficulty_easy"))]),
         node("SongText", position=[0, -225], size=[760, 70], components=[text("", 44, "#FFFFFF")]),
@@ -298,7 +341,7 @@ def scene():
         node("Background", anchors=FULL, size=[0, 0], components=[image(sp("stage_background"))]),
         stage,
         button("PauseButton", "pause_button", [96, 96], [460, 860]),
-        pause_node(), number, digits, revive_digits, revive_countdown(), revive_alert(),
+        pause_node(), start_panel(), number, digits, revive_digits, revive_countdown(), revive_alert(),
         node("ReviveCountdownAperture", components=[{
             "type": "CountdownAperture",
             "countDownImage": ref("PlayRoom/ReviveCountdownContainer/CountdownRing"),

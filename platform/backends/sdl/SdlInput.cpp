@@ -1,9 +1,11 @@
 #include "platform/backends/sdl/SdlInput.h"
 
+#include <optional>
+
 #include "platform/core/Log.h"
-#include "platform/core/NotificationHub.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeyInput.h"
 #include "platform/engine/TouchInput.h"
 
 namespace Quorlin::Platform {
@@ -15,6 +17,17 @@ constexpr int64_t kLaneKeyBase = 16;
 constexpr int64_t kTouchBase = int64_t{1} << 32;
 
 int64_t TouchKey(SDL_FingerID id) { return kTouchBase + static_cast<int64_t>(static_cast<uint32_t>(id)); }
+
+std::optional<Key> CommandKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_TAB: return Key::Tab;
+    default: return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -120,10 +133,6 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keycode k = e.key.keysym.sym;
-        if (e.type == SDL_KEYDOWN && k == SDLK_ESCAPE) {
-            if (!e.key.repeat) NotificationHub::Default().Post(kPauseNotification);
-            return true;
-        }
         for (int i = 0; i < kLaneKeys; ++i) {
             if (k != _keys[i]) continue;
             // Held keys repeat; the finger is already down.
@@ -132,6 +141,10 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
             } else {
                 Release(kLaneKeyBase + i);
             }
+            return true;
+        }
+        if (const auto command = CommandKey(k)) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) KeyInput::Instance().Press(*command);
             return true;
         }
         return false;

@@ -5,7 +5,9 @@
 // - four keys (D, F, J, K unless the stored settings say otherwise) are four fingers held at
 //   the centres of the four lane zones; the app fills in those positions, since the lane
 //   geometry belongs to the game, not to the platform;
-// - Escape posts "PlayRoomStageShouldPause";
+// - Return (and the keypad's Enter), Space, Escape and Tab are command keys (KeyInput): each
+//   press (not its repeats) is offered to the scenes' key handlers, which decide what it means;
+//   a lane key set to one of them stays a lane key;
 // - focus lost or the window minimised is the app going to the background: every finger is
 //   lifted and every component gets OnApplicationPause(true); focus back / restored sends
 //   OnApplicationPause(false). Each change is sent once.
@@ -29,7 +31,6 @@ public:
     static constexpr std::array<const char*, kLaneKeys> kKeySettings = {"keyboard_lane_1", "keyboard_lane_2",
                                                                        "keyboard_lane_3", "keyboard_lane_4"};
     static constexpr std::array<const char*, kLaneKeys> kDefaultKeys = {"D", "F", "J", "K"};
-    static constexpr const char* kPauseNotification = "PlayRoomStageShouldPause";
 
     SdlInput();
 

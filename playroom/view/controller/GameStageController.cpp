@@ -6,13 +6,14 @@
 #include "ads/ADHelper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
-#include "content/music/SoundManager.h"
+#include "content/hub/TutorialStage.h"
 #include "content/local/StoragedSpritesManager.h"
 #include "content/local/StoreReviewManager.h"
-#include "content/hub/TutorialStage.h"
+#include "content/music/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Button.h"
@@ -21,10 +22,11 @@
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
-#include "playroom/view/lanes/PlayRoomLeanTouches.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
-#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
+#include "playroom/view/hud/PlayRoomStartPanel.h"
 #include "playroom/view/hud/PlayRoomTime.h"
+#include "playroom/view/lanes/LaneKeyNames.h"
+#include "playroom/view/lanes/PlayRoomLeanTouches.h"
 #include "services/AppConfigManager.h"
 #include "services/FirebaseHelper.h"
 #include "services/PushManager.h"
@@ -35,6 +37,8 @@ namespace Korvo::Game {
 using Quorlin::Platform::Button;
 using Quorlin::Platform::Image;
 using Quorlin::Platform::IntervalTimer;
+using Quorlin::Platform::Key;
+using Quorlin::Platform::KeyInput;
 using Quorlin::Platform::Log;
 using Quorlin::Platform::Node;
 using Quorlin::Platform::NotificationHub;
@@ -45,14 +49,20 @@ constexpr const char* kTag = "GameStageController";
 constexpr const char* kStageShouldPause = "PlayRoomStageShouldPause";
 constexpr const char* kShowMenuNode = "PlayRoomShowMenuNode";
 
-std::string LaneName(const char* prefix, int lane) { return prefix + std::to_string(lane + 1); }
+Image* ImageAt(Node* node, const char* path) {
+    if (node == nullptr) return nullptr;
+    Node* target = node->FindPath(path);
+    return target != nullptr ? target->GetComponent<Image>() : nullptr;
+}
 } // namespace
 
 GameStageController::GameStageController() {
     _self = std::shared_ptr<GameStageController>(_lifeToken, this);
 }
 
-GameStageController::~GameStageController() { RemoveNotifications(); }
+GameStageController::~GameStageController() {
+    RemoveNotifications();
+}
 
 std::function<void()> GameStageController::Guarded(void (GameStageController::*step)()) {
     return [weak = std::weak_ptr<GameStageController>(_self), step] {
@@ -60,22 +70,20 @@ std::function<void()> GameStageController::Guarded(void (GameStageController::*s
     };
 }
 
-Node* GameStageController::BasicBgUI() const { return _basicBgUI.Get(); }
+Node* GameStageController::BasicBgUI() const {
+    return _basicBgUI.Get();
+}
 
-Node* GameStageController::PauseNode() const { return _pauseNode.Get(); }
-
-Image* GameStageController::ImageAt(Node* node, const char* path) const {
-    if (node == nullptr) return nullptr;
-    Node* target = node->FindPath(path);
-    return target != nullptr ? target->GetComponent<Image>() : nullptr;
+Node* GameStageController::PauseNode() const {
+    return _pauseNode.Get();
 }
 
 void GameStageController::FindLayoutNodes() {
     Node* root = GetNode();
     _basicBgUI = root->FindPath("Stage/BasicBgUI");
     _cellNodes = root->FindPath("Stage/BasicBgUI/CellNodes");
-    _scoreLabel = root->FindPath("Stage/BasicBgUI/Score/ScoreNumLabel");
     _pauseNode = root->Find("StartButton");
+    _startPanel = root->Find("StartPanel");
     if (!continueCountDownNumberObj) continueCountDownNumberObj = root->Find("ContinueCountDownNumber");
     if (!reviveCountdownContainer) reviveCountdownContainer = root->Find("ReviveCountdownContainer");
     if (!reviveAlertContainer) reviveAlertContainer = root->Find("ReviveAlertContainer");
@@ -92,42 +100,115 @@ void GameStageController::FindLayoutNodes() {
             ReviveCountDownSprites.push_back(spriteOf("ReviveCountDownDigits/ReviveCountDown" + std::to_string(i)));
     }
     if (!coverImage) coverImage = ImageAt(reviveAlertContainer.Get(), "CoverImage");
+    _hud.Find(root);
+    _continueCountdown.Bind(continueCountDownNumberObj.Get(), {CountDown3, CountDown2, CountDown1});
+    _reviveOffer.Bind(reviveCountdownContainer.Get(), reviveAlertContainer.Get(), ReviveCountDownSprites);
 }
 
 void GameStageController::Awake() {
     FindLayoutNodes();
-    // 1. Services the play room reports through.
+    InitServices();
+    CreateTouchRecords();
+    RegisterNotifications();
+    CreateLaneKeys();
+    CreateGameStates();
+    CreateMusicPlayer();
+    RefreshDataProvider();
+    CreateCellSpawner();
+    InitializeViewModel();
+    LoadCover();
+    TrackEnter();
+    ShowStartPanel();
+    AddKeyHandler();
+}
+
+// Services the play room reports through.
+void GameStageController::InitServices() {
     FirebaseHelper::Init();
     PushManager::Init();
-    // 2. Touch records.
+}
+
+void GameStageController::CreateTouchRecords() {
     _touchBook = std::make_unique<StageTouchBookkeeping>(
         BasicBgUI(), StageTouchBookkeeping::Hooks{
                          [this] { return _gameStateMachine && _gameStateMachine->IsIn<GamePlayingState>(); },
                          [this] { RefreshKeyStatusMachines(); }});
     _touchBook->CreateTouchInfos();
-    // 3. Notifications.
-    RegisterNotifications();
-    // 4. Lane keys.
+}
+
+void GameStageController::CreateLaneKeys() {
     _laneKeys = std::make_unique<LaneKeyStateMachines>(BasicBgUI());
-    // 5. Game states: paused until Play().
+}
+
+// Paused (without having entered the pause) until Play().
+void GameStageController::CreateGameStates() {
     _gameStateMachine = std::make_unique<GameStateMachine>(std::weak_ptr<IGameStageControl>(_self));
-    // 6. The music player.
+}
+
+void GameStageController::CreateMusicPlayer() {
     PlayRoomCenter::Instance().CreatePlayer(std::make_unique<Quorlin::Platform::AudioSource>());
-    // 7. Timeline and bookkeeper.
-    RefreshDataProvider();
-    // 8. Spawner, with its pool filled before the music runs.
+}
+
+// The spawner, with its pool filled before the music runs.
+void GameStageController::CreateCellSpawner() {
     _cellLiveController = std::make_unique<Game::CellLiveController>(*_dataProvider, std::weak_ptr<ICellStage>(_self));
     _cellLiveController->PreRecycleCells();
-    // 9. Display closures.
-    InitializeViewModel();
-    // 10. Cover.
-    LoadCover();
-    // 11. Analytics.
+}
+
+void GameStageController::TrackEnter() {
     Tracker::Send("game_room", "play_room", "enter", std::nullopt, std::nullopt, StageIds());
     Tracker::SendAF(Tracker::AFEvent::gameBegin);
 }
 
-void GameStageController::Start() { BindControls(); }
+void GameStageController::ShowStartPanel() {
+    if (auto* panel = _hud.startPanel.Get())
+        panel->Refresh(CurrentStageMeta(), LaneKeyNames::FromSettings(Quorlin::Platform::SettingsStore::Instance()));
+    if (Node* panel = _startPanel.Get()) panel->SetActive(true);
+}
+
+void GameStageController::DismissStartPanel() {
+    if (Node* panel = _startPanel.Get()) panel->SetActive(false);
+}
+
+// The command keys, while this room is open: newer handlers (a dialog over the room) go first.
+void GameStageController::AddKeyHandler() {
+    _keyHandler = KeyInput::Instance().AddHandler([weak = std::weak_ptr<GameStageController>(_self)](Key key) {
+        auto self = weak.lock();
+        return self && self->HandleKey(key);
+    });
+}
+
+void GameStageController::RemoveKeyHandler() {
+    if (_keyHandler == 0) return;
+    KeyInput::Instance().RemoveHandler(_keyHandler);
+    _keyHandler = 0;
+}
+
+bool GameStageController::HandleKey(Key key) {
+    const bool confirm = key == Key::Enter || key == Key::Space;
+    Node* start = _startPanel.Get();
+    if (start != nullptr && start->ActiveSelf()) {
+        if (!confirm) return false;
+        Play();
+        return true;
+    }
+    if (_gameStateMachine->IsIn<GamePlayingState>()) {
+        if (key != Key::Escape) return false;
+        NotificationHub::Default().Post(kStageShouldPause);
+        return true;
+    }
+    Node* pause = PauseNode();
+    if (_gameStateMachine->IsIn<GamePauseState>() && pause != nullptr && pause->ActiveSelf()) {
+        if (!confirm && key != Key::Escape) return false;
+        ContinueButtonClicked();
+        return true;
+    }
+    return false;
+}
+
+void GameStageController::Start() {
+    BindControls();
+}
 
 void GameStageController::BindControls() {
     Node* root = GetNode();
@@ -142,7 +223,9 @@ void GameStageController::BindControls() {
     bind("StartButton/PlayButton", &GameStageController::ContinueButtonClicked);
     bind("StartButton/RestartButton", &GameStageController::Restart);
     bind("StartButton/QuitButton", &GameStageController::Quite);
-    bind("ReviveCountdownContainer/ContinueButton", &GameStageController::ReviveCountdownContainerContinueButtonClicked);
+    bind("StartPanel/PlayButton", &GameStageController::Play);
+    bind("ReviveCountdownContainer/ContinueButton",
+         &GameStageController::ReviveCountdownContainerContinueButtonClicked);
     bind("ReviveCountdownContainer/CloseButton", &GameStageController::ReviveCountdownContainerCloseButtonClicked);
     bind("ReviveAlertContainer/AdButton", &GameStageController::ReviveAlertContinueButtonClicked);
     bind("ReviveAlertContainer/CloseButton", &GameStageController::ReviveAlertCloseButtonClicked);
@@ -162,7 +245,8 @@ void GameStageController::RegisterNotifications() {
     hub.AddObserver(kShowMenuNode, this, [this](const auto&) { TryShowPauseNode(); });
     hub.AddObserver(PlayRoomNotifications::PlayRoomFadeLighting, this,
                     [this](const auto& args) { ApplyLaneEffect(args, "PlayExplosion", "Stop"); });
-    hub.AddObserver(PlayRoomNotifications::PlayRoomHitNeedEffect, this, [this](const auto& args) { ApplyLaneEffect(args, "Stop", "Play"); });
+    hub.AddObserver(PlayRoomNotifications::PlayRoomHitNeedEffect, this,
+                    [this](const auto& args) { ApplyLaneEffect(args, "Stop", "Play"); });
     hub.AddObserver(PlayRoomNotifications::PlayRoomDualPressureNeedEffect, this,
                     [this](const auto& args) { ApplyLaneEffect(args, "PlayDualPressure", "Stop"); });
     _notificationsRegistered = true;
@@ -179,41 +263,29 @@ void GameStageController::ApplyLaneEffect(const Quorlin::Platform::NotificationA
     if (args.Size() != 1 || !std::holds_alternative<int64_t>(args[0])) return;
     const int64_t lane = std::get<int64_t>(args[0]);
     if (lane < 0 || lane > 3) return;
-    Node* bg = BasicBgUI();
-    if (bg == nullptr) return;
-    auto trigger = [&](const std::string& name, const char* what) {
-        Node* node = bg->Find(name);
-        auto* animator = node != nullptr ? node->GetComponent<Quorlin::Platform::Animator>() : nullptr;
+    auto trigger = [](Quorlin::Platform::Animator* animator, const char* what) {
         if (animator != nullptr) animator->SetTrigger(what);
     };
-    trigger(LaneName("SpreadEffect", static_cast<int>(lane)), spreadTrigger);
-    trigger(LaneName("HitEffect", static_cast<int>(lane)), hitTrigger);
+    trigger(_hud.spreadEffects[static_cast<size_t>(lane)].Get(), spreadTrigger);
+    trigger(_hud.hitEffects[static_cast<size_t>(lane)].Get(), hitTrigger);
 }
 
 void GameStageController::RefreshDataProvider() {
     _dataProvider = std::make_unique<GameStageDataProvider>();
     _dataProvider->Refresh();
     ViewModel.Refresh(_dataProvider.get());
-    if (const StageMetaModel* meta = CurrentStageMeta()) {
-        Node* health = GetNode()->FindPath("Stage/BasicBgUI/Health");
-        if (auto* bar = health != nullptr ? health->GetComponent<PlayRoom::PlayRoomHealth>() : nullptr)
-            bar->RefreshStageMetaModel(*meta);
-    }
+    if (const StageMetaModel* meta = CurrentStageMeta())
+        if (auto* bar = _hud.health.Get()) bar->RefreshStageMetaModel(*meta);
 }
 
 void GameStageController::InitializeViewModel() {
     ViewModel.SetBloodChangedClosure([this](int32_t blood, int32_t) {
-        Node* health = GetNode()->FindPath("Stage/BasicBgUI/Health");
-        if (auto* bar = health != nullptr ? health->GetComponent<PlayRoom::PlayRoomHealth>() : nullptr)
-            bar->RefreshHP(blood);
+        if (auto* bar = _hud.health.Get()) bar->RefreshHP(blood);
         if (blood <= 0 && ViewModel.Sid != kTutorialStageSid) BeginOutOfBlood();
     });
     ViewModel.SetScoreChangedClosure([this](int32_t score, int32_t combo, InnerHitResult grade) {
-        if (Node* label = _scoreLabel.Get())
-            if (auto* text = label->GetComponent<Quorlin::Platform::Text>()) text->SetText(std::to_string(score));
-        Node* results = GetNode()->FindPath("Stage/ResultNodes");
-        if (auto* nodes = results != nullptr ? results->GetComponent<PlayRoom::PlayRoomResultNodes>() : nullptr)
-            nodes->UpdateResult(grade, combo);
+        if (auto* text = _hud.score.Get()) text->SetText(std::to_string(score));
+        if (auto* nodes = _hud.results.Get()) nodes->UpdateResult(grade, combo);
         ViewModel.RefreshScore(score);
         ViewModel.RefreshCombo(combo);
     });
@@ -253,9 +325,7 @@ float GameStageController::CurrentProgress() const {
 
 void GameStageController::ComponentsUpdate() {
     if (PlayRoomCenter::Instance().APlayer() == nullptr) return;
-    Node* time = GetNode()->FindPath("Stage/Time");
-    if (auto* progress = time != nullptr ? time->GetComponent<PlayRoom::PlayRoomTime>() : nullptr)
-        progress->RefreshProgress(CurrentProgress());
+    if (auto* progress = _hud.progress.Get()) progress->RefreshProgress(CurrentProgress());
     const float t = PlayRoomCenter::Instance().PlayingTime();
     _cellLiveController->Update(t);
     CellPositionController::UpdateStage(std::span<BaseBeatmapCell* const>(visibleBeatmapObjs), t);
@@ -313,9 +383,15 @@ void GameStageController::Quite() {
     _gameStateMachine->Enter<GameQuiteState>();
 }
 
-void GameStageController::WillToNext() { ReleaseResource(); }
-void GameStageController::WillQuite() { ReleaseResource(); }
-void GameStageController::WillQuiteByPush() { ReleaseResource(); }
+void GameStageController::WillToNext() {
+    ReleaseResource();
+}
+void GameStageController::WillQuite() {
+    ReleaseResource();
+}
+void GameStageController::WillQuiteByPush() {
+    ReleaseResource();
+}
 
 void GameStageController::ProcessFailed() {
     _hasLeftRoom = true;
@@ -331,10 +407,18 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
     PlayEndingRecord record;
     record.reason = reason;
     switch (reason) {
-    case GameEndingReason::Restart: record.type = "restart_quite"; break;
-    case GameEndingReason::Quite: record.type = "quite"; break;
-    case GameEndingReason::Over: record.type = summary.blood < 1 ? "game_over" : "finish"; break;
-    case GameEndingReason::PushInterrupt: record.type = "push_interrupt"; break;
+    case GameEndingReason::Restart:
+        record.type = "restart_quite";
+        break;
+    case GameEndingReason::Quite:
+        record.type = "quite";
+        break;
+    case GameEndingReason::Over:
+        record.type = summary.blood < 1 ? "game_over" : "finish";
+        break;
+    case GameEndingReason::PushInterrupt:
+        record.type = "push_interrupt";
+        break;
     }
     AudioPlayer* player = PlayRoomCenter::Instance().APlayer();
     record.value = player != nullptr ? player->PlayingTimestamp() / 1000 : 0;
@@ -361,7 +445,8 @@ void GameStageController::TryProcessToNext() {
     using Korvo::Ads::ADHelper;
     using Korvo::Ads::ADPlacement;
     if (ADHelper::IsReady(ADPlacement::passive) && ViewModel.Aid != kTutorialStageAid) {
-        ADHelper::TryShow(ADPlacement::passive, [next = Guarded(&GameStageController::ProcessToNext)](bool) { next(); });
+        ADHelper::TryShow(ADPlacement::passive,
+                          [next = Guarded(&GameStageController::ProcessToNext)](bool) { next(); });
         return;
     }
     ProcessToNext();
@@ -391,8 +476,10 @@ void GameStageController::AddBeatmapObj(BeatmapCellView& view) {
 
 void GameStageController::SetStage(bool pause) {
     if (AudioPlayer* player = PlayRoomCenter::Instance().APlayer()) {
-        if (pause && player->IsPlaying()) player->Pause();
-        else if (!pause && !player->IsPlaying()) player->Play();
+        if (pause && player->IsPlaying())
+            player->Pause();
+        else if (!pause && !player->IsPlaying())
+            player->Play();
     }
     _isPaused = pause;
 }
@@ -405,22 +492,33 @@ void GameStageController::ReleaseResource() {
 void GameStageController::OnDestroy() {
     ReleaseResource();
     RemoveNotifications();
+    RemoveKeyHandler();
     for (auto& [button, id] : _buttonListeners)
         if (auto* b = dynamic_cast<Button*>(button.Get())) b->OnClick().RemoveListener(id);
     _buttonListeners.clear();
-    _countDownTimer.reset();
-    _reviveCountDownTimer.reset();
+    _continueCountdown.Release();
+    _reviveOffer.Release();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pause and continue
 
-void GameStageController::Play() { _gameStateMachine->Enter<GamePlayingState>(); }
-void GameStageController::ContinueButtonClicked() { _gameStateMachine->Enter<GamePlayingState>(); }
+void GameStageController::Play() {
+    DismissStartPanel();
+    _gameStateMachine->Enter<GamePlayingState>();
+}
+
+void GameStageController::ContinueButtonClicked() {
+    DismissStartPanel();
+    _gameStateMachine->Enter<GamePlayingState>();
+}
 
 void GameStageController::PlayOrPause() {
-    if (_gameStateMachine->IsIn<GamePauseState>()) _gameStateMachine->Enter<GamePlayingState>();
-    else if (_gameStateMachine->IsIn<GamePlayingState>()) _gameStateMachine->Enter<GamePauseState>();
+    if (_gameStateMachine->IsIn<GamePauseState>()) {
+        DismissStartPanel();
+        _gameStateMachine->Enter<GamePlayingState>();
+    } else if (_gameStateMachine->IsIn<GamePlayingState>())
+        _gameStateMachine->Enter<GamePauseState>();
 }
 
 void GameStageController::PauseIfNeeded() {
@@ -430,7 +528,7 @@ void GameStageController::PauseIfNeeded() {
 
 void GameStageController::OnApplicationPause(bool paused) {
     if (!paused) return; // the player resumes with the continue control
-    if (_countDownTimer && _countDownTimer->IsRunning()) _countDownTimer->Stop();
+    _continueCountdown.StopTimer();
     ClearKeyHighlightInfos();
     PauseIfNeeded();
     RefreshKeyStatusMachines();
@@ -447,31 +545,22 @@ void GameStageController::TryDismissPauseNode() {
 void GameStageController::TryShowPauseNode() {
     TryDismissPauseNode();
     ShowPauseNode();
-    if (Node* bg = BasicBgUI()) {
-        for (int lane = 0; lane < 4; ++lane)
-            if (Node* flash = bg->Find(LaneName("FlashRotationEffect", lane))) flash->SetActive(false);
-    }
+    for (const auto& flash : _hud.flashEffects)
+        if (Node* node = flash.Get()) node->SetActive(false);
 }
 
 void GameStageController::ShowCountDownStartNode(std::function<void()> action) {
     Log::Debug("ShowCountDownStartNode");
     Quorlin::Platform::MainThreadDispatcher::Instance();
-    if (_countDownTimer && _countDownTimer->IsRunning()) _countDownTimer->Stop();
-    _countDownTimer = std::make_unique<IntervalTimer>(kCountDownIntervalMs);
-    _countDownTimer->SetElapsed(IntervalTimer::OnMainThread(
-        [weak = std::weak_ptr<GameStageController>(_self)](const Quorlin::Platform::ElapsedEventArgs& args) {
-            if (auto self = weak.lock()) self->OnCountDownTimesUp(args);
-        }));
-    _countDownFinishHandler = std::move(action);
-    _countDownValue = 3;
-    _countDownTimer->Start();
-    if (Image* digit = ImageAt(continueCountDownNumberObj.Get(), "SpriteImage")) digit->SetSprite(CountDown3);
-    if (Node* number = continueCountDownNumberObj.Get()) number->SetActive(true);
-    SoundManager::Play(SoundType::CountDown);
+    _continueCountdown.Start(std::move(action),
+                             IntervalTimer::OnMainThread([weak = std::weak_ptr<GameStageController>(_self)](
+                                                             const Quorlin::Platform::ElapsedEventArgs& args) {
+                                 if (auto self = weak.lock()) self->OnCountDownTimesUp(args);
+                             }));
 }
 
 void GameStageController::TryDismissCountDownNode() {
-    if (Node* number = continueCountDownNumberObj.Get()) number->SetActive(false);
+    _continueCountdown.Dismiss();
 }
 
 void GameStageController::OnCountDownTimesUp(const Quorlin::Platform::ElapsedEventArgs&) {
@@ -480,23 +569,9 @@ void GameStageController::OnCountDownTimesUp(const Quorlin::Platform::ElapsedEve
 }
 
 void GameStageController::ChangeCountDownObj() {
-    Log::Debug("ChangeCountDownObj" + std::to_string(_countDownValue) + " time " +
+    Log::Debug("ChangeCountDownObj" + std::to_string(_continueCountdown.Value()) + " time " +
                std::to_string(Quorlin::Platform::Time::FrameTime()));
-    --_countDownValue;
-    const bool playing = _gameStateMachine->IsIn<GamePlayingState>();
-    if (playing && _countDownValue > 0) {
-        Image* digit = ImageAt(continueCountDownNumberObj.Get(), "SpriteImage");
-        if (digit != nullptr) digit->SetSprite(_countDownValue >= 3 ? CountDown3 : _countDownValue == 2 ? CountDown2 : CountDown1);
-        return;
-    }
-    if (_countDownTimer) _countDownTimer->Stop();
-    TryDismissCountDownNode();
-    auto finish = std::move(_countDownFinishHandler);
-    _countDownFinishHandler = nullptr;
-    // A countdown overtaken by a new pause (or any other state) must not start the music: the
-    // game would stay paused while the song ran on. The next continue starts a fresh countdown.
-    if (!playing) return;
-    if (finish) finish();
+    _continueCountdown.Step(_gameStateMachine->IsIn<GamePlayingState>());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,23 +591,11 @@ void GameStageController::BeginOutOfBlood() {
 }
 
 void GameStageController::TryShowResurrectOptionNode() {
-    if (Node* panel = reviveCountdownContainer.Get()) panel->SetActive(true);
     Quorlin::Platform::MainThreadDispatcher::Instance();
-    if (!_reviveCountDownTimer) {
-        _reviveCountDownTimer = std::make_unique<IntervalTimer>(kCountDownIntervalMs);
-        _reviveCountDownTimer->SetElapsed(IntervalTimer::OnMainThread(
-            [weak = std::weak_ptr<GameStageController>(_self)](const Quorlin::Platform::ElapsedEventArgs& args) {
-                if (auto self = weak.lock()) self->OnReviveCountDownTimesUp(args);
-            }));
-    } else if (_reviveCountDownTimer->IsRunning()) {
-        _reviveCountDownTimer->Stop();
-    }
-    _reviveCountDownValue = kReviveCountDownStart;
-    _reviveCountDownTimer->Start();
-    if (Image* digit = ImageAt(reviveCountdownContainer.Get(), "Countdown/CountdownNum"))
-        digit->SetSprite(ReviveCountDownSprites.size() > kReviveCountDownStart ? ReviveCountDownSprites[kReviveCountDownStart]
-                                                                               : nullptr);
-    if (Node* panel = reviveCountdownContainer.Get()) panel->SetActive(true);
+    _reviveOffer.Open(IntervalTimer::OnMainThread(
+        [weak = std::weak_ptr<GameStageController>(_self)](const Quorlin::Platform::ElapsedEventArgs& args) {
+            if (auto self = weak.lock()) self->OnReviveCountDownTimesUp(args);
+        }));
 }
 
 void GameStageController::OnReviveCountDownTimesUp(const Quorlin::Platform::ElapsedEventArgs&) {
@@ -540,98 +603,59 @@ void GameStageController::OnReviveCountDownTimesUp(const Quorlin::Platform::Elap
 }
 
 void GameStageController::ChangeReviveCountDownObj() {
-    --_reviveCountDownValue;
-    if (_reviveCountDownValue < 0) {
-        if (_reviveCountDownTimer) {
-            _reviveCountDownTimer->Stop();
-            _reviveCountDownTimer.reset();
-            if (Node* panel = reviveCountdownContainer.Get()) {
-                panel->SetActive(false);
-                ShowReviveAlertNode();
-            }
-        }
-        return;
-    }
-    Image* digit = ImageAt(reviveCountdownContainer.Get(), "Countdown/CountdownNum");
-    if (digit != nullptr && static_cast<size_t>(_reviveCountDownValue) < ReviveCountDownSprites.size())
-        digit->SetSprite(ReviveCountDownSprites[static_cast<size_t>(_reviveCountDownValue)]);
+    _reviveOffer.Step(CurrentStageMeta());
 }
 
 void GameStageController::ShowReviveAlertNode() {
-    Node* alert = reviveAlertContainer.Get();
-    if (alert == nullptr) return;
-    if (auto* component = alert->GetComponent<PlayRoom::PlayRoomReviveAlertContainer>())
-        if (const StageMetaModel* meta = CurrentStageMeta()) component->RefreshModel(*meta);
-    alert->SetActive(true);
+    _reviveOffer.ShowAlert(CurrentStageMeta());
 }
 
 void GameStageController::ReviveCountdownContainerCloseButtonClicked() {
     Tracker::Send("game_room", "revive", "click_abort", std::nullopt, std::nullopt, StageIds());
     SoundManager::Play(SoundType::Next);
-    if (_reviveCountDownTimer) {
-        _reviveCountDownTimer->Stop();
-        _reviveCountDownTimer.reset();
-    }
-    if (Node* panel = reviveCountdownContainer.Get()) panel->SetActive(false);
+    _reviveOffer.ClosePanel();
     GameOver();
 }
 
 void GameStageController::ReviveCountdownContainerContinueButtonClicked() {
-    using Korvo::Ads::ADHelper;
-    using Korvo::Ads::ADManager;
-    using Korvo::Ads::ADPlacement;
     Tracker::Send("game_room", "revive", "click_ad_revive", std::nullopt, std::nullopt, StageIds());
     SoundManager::Play(SoundType::Next);
-    if (ADManager::Instance().IsReady(ADPlacement::manual)) {
-        if (_reviveCountDownTimer) {
-            _reviveCountDownTimer->SetEnabled(false);
-            _reviveCountDownTimer->Stop();
-        }
-        ADHelper::TryShow(ADPlacement::manual, [weak = std::weak_ptr<GameStageController>(_self)](bool isReward) {
-            if (auto self = weak.lock()) self->OnReviveAdClosed(isReward);
-        });
-    } else if (ADHelper::DefaultNotReadyCallback) {
-        ADHelper::DefaultNotReadyCallback();
-    }
+    WatchReviveVideo(true);
 }
 
 void GameStageController::ReviveAlertCloseButtonClicked() {
     Tracker::Send("game_room", "revive", "click_abort", std::nullopt, std::nullopt, StageIds());
     SoundManager::Play(SoundType::Next);
-    if (Node* alert = reviveAlertContainer.Get()) alert->SetActive(false);
+    _reviveOffer.CloseAlert();
     GameOver();
 }
 
 void GameStageController::ReviveAlertContinueButtonClicked() {
+    Tracker::Send("game_room", "revive", "click_ad_revive");
+    SoundManager::Play(SoundType::Next);
+    WatchReviveVideo(false);
+}
+
+void GameStageController::WatchReviveVideo(bool fromPanel) {
     using Korvo::Ads::ADHelper;
     using Korvo::Ads::ADManager;
     using Korvo::Ads::ADPlacement;
-    Tracker::Send("game_room", "revive", "click_ad_revive");
-    SoundManager::Play(SoundType::Next);
-    if (ADManager::Instance().IsReady(ADPlacement::manual)) {
-        ADHelper::TryShow(ADPlacement::manual, [weak = std::weak_ptr<GameStageController>(_self)](bool isReward) {
-            if (auto self = weak.lock()) self->OnReviveAdClosed(isReward);
-        });
-    } else if (ADHelper::DefaultNotReadyCallback) {
-        ADHelper::DefaultNotReadyCallback();
+    if (!ADManager::Instance().IsReady(ADPlacement::manual)) {
+        // The panel's count goes on.
+        if (ADHelper::DefaultNotReadyCallback) ADHelper::DefaultNotReadyCallback();
+        return;
     }
+    if (fromPanel) _reviveOffer.HoldForVideo();
+    ADHelper::TryShow(ADPlacement::manual, [weak = std::weak_ptr<GameStageController>(_self)](bool isReward) {
+        if (auto self = weak.lock()) self->OnReviveAdClosed(isReward);
+    });
 }
 
 void GameStageController::OnReviveAdClosed(bool isReward) {
-    if (isReward) {
-        if (Node* panel = reviveCountdownContainer.Get()) panel->SetActive(false);
-        if (Node* alert = reviveAlertContainer.Get()) alert->SetActive(false);
-        ViewModel.Blood = std::min(ViewModel.Blood + ViewModel.CurrentMaxBlood, ViewModel.CurrentMaxBlood);
-        ViewModel.NotifyBloodChanged();
-        _gameStateMachine->Enter<GamePlayingState>();
-        return;
-    }
-    if (_reviveCountDownTimer) {
-        _reviveCountDownTimer->Stop();
-        _reviveCountDownTimer.reset();
-        if (Node* panel = reviveCountdownContainer.Get()) panel->SetActive(false);
-        ShowReviveAlertNode();
-    }
+    if (!_reviveOffer.VideoClosed(isReward, CurrentStageMeta())) return;
+    ViewModel.Blood = std::min(ViewModel.Blood + ViewModel.CurrentMaxBlood, ViewModel.CurrentMaxBlood);
+    ViewModel.NotifyBloodChanged();
+    _gameStateMachine->Enter<GamePlayingState>();
 }
 
 } // namespace Korvo::Game

@@ -3,8 +3,9 @@
 // records, lane key machines, game state machine, music player, timeline, bookkeeper, cell
 // spawner); then, once per frame, it moves the stage along the music clock, judges the touched
 // lanes while the game is playing and notices the end of the song. It also runs the
-// interruptions of a play: pause, the 3-2-1 countdown before every resume, and the revive offer
-// when the blood runs out.
+// interruptions of a play: the start panel it opens with, pause, the 3-2-1 countdown before every
+// resume (ContinueCountdown) and the revive offer when the blood runs out (ReviveOffer). Space or
+// Enter starts from the start panel and resumes from the pause panel, Escape pauses and resumes.
 //
 // The game states and the cell spawner hold this object weakly. A component is owned by its
 // node, so the controller keeps a private life token and hands out pointers that share it; they
@@ -27,6 +28,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
 #include "playroom/rules/GameStageDataProvider.h"
@@ -36,6 +38,9 @@
 #include "playroom/rules/StageTouch.h"
 #include "playroom/view/cells/CellLiveController.h"
 #include "playroom/view/cells/ICellStage.h"
+#include "playroom/view/controller/ContinueCountdown.h"
+#include "playroom/view/controller/PlayRoomHudLinks.h"
+#include "playroom/view/controller/ReviveOffer.h"
 #include "playroom/view/lanes/LaneKeyStateMachines.h"
 #include "playroom/view/lanes/StageTouchBookkeeping.h"
 
@@ -62,8 +67,8 @@ public:
     // A play ends this long (ms of music) after the end of its beatmap, so the last cells can
     // pass the key row and be recycled.
     static constexpr float kFinishMarginMs = 1500.0f;
-    static constexpr double kCountDownIntervalMs = 1000.0;
-    static constexpr int32_t kReviveCountDownStart = 9;
+    static constexpr double kCountDownIntervalMs = ContinueCountdown::kIntervalMs;
+    static constexpr int32_t kReviveCountDownStart = ReviveOffer::kStartValue;
 
     GameStageController();
     ~GameStageController() override;
@@ -133,15 +138,17 @@ public:
     GameStageDataProvider& CurrentDataProvider() const { return *_dataProvider; }
     LaneKeyStateMachines& KeyStatusMachines() const { return *_laneKeys; }
     StageTouchBookkeeping& TouchBookkeeping() const { return *_touchBook; }
-    int32_t CountDownValue() const { return _countDownValue; }
-    int32_t ReviveCountDownValue() const { return _reviveCountDownValue; }
-    bool IsCountDownRunning() const { return _countDownTimer && _countDownTimer->IsRunning(); }
-    bool HasReviveTimer() const { return _reviveCountDownTimer != nullptr; }
+    int32_t CountDownValue() const { return _continueCountdown.Value(); }
+    int32_t ReviveCountDownValue() const { return _reviveOffer.Value(); }
+    bool IsCountDownRunning() const { return _continueCountdown.IsRunning(); }
+    bool HasReviveTimer() const { return _reviveOffer.HasTimer(); }
     const std::optional<PlayEndingRecord>& LastEndingRecord() const { return _lastEndingRecord; }
     // Set once the controller has asked to leave the play room (result, main list or reload).
     bool HasLeftRoom() const { return _hasLeftRoom; }
 
     Quorlin::Platform::Node* PauseNode() const;
+    // The panel the play room opens with; hidden once the play has started.
+    Quorlin::Platform::Node* StartPanel() const { return _startPanel.Get(); }
     Quorlin::Platform::Node* ContinueCountDownNumberObj() const { return continueCountDownNumberObj.Get(); }
     Quorlin::Platform::Node* ReviveCountdownContainer() const { return reviveCountdownContainer.Get(); }
     Quorlin::Platform::Node* ReviveAlertContainer() const { return reviveAlertContainer.Get(); }
@@ -164,14 +171,31 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
+    // Set-up steps, in the order Awake runs them.
     void FindLayoutNodes();
-    void BindControls();
+    void InitServices();
+    void CreateTouchRecords();
     void RegisterNotifications();
-    void RemoveNotifications();
+    void CreateLaneKeys();
+    void CreateGameStates();
+    void CreateMusicPlayer();
     void RefreshDataProvider();
+    void CreateCellSpawner();
     void InitializeViewModel();
     void LoadCover();
+    void TrackEnter();
+    void ShowStartPanel();
+    void AddKeyHandler();
+
+    void BindControls();
+    void RemoveNotifications();
+    void RemoveKeyHandler();
+    bool HandleKey(Quorlin::Platform::Key key);
+    void DismissStartPanel();
     void BeginOutOfBlood();
+    // Both revive controls: shows the rewarded video when one is ready (the panel's count holds
+    // while it plays), else the not-ready callback.
+    void WatchReviveVideo(bool fromPanel);
     void OnReviveAdClosed(bool isReward);
     void ApplyLaneEffect(const Quorlin::Platform::NotificationArgs& args, const char* spreadTrigger,
                          const char* hitTrigger);
@@ -179,7 +203,6 @@ private:
     const StageMetaModel* CurrentStageMeta() const;
     nlohmann::ordered_json StageIds() const;
     Quorlin::Platform::Node* BasicBgUI() const;
-    Quorlin::Platform::Image* ImageAt(Quorlin::Platform::Node* node, const char* path) const;
     // Runs `step` on this controller later, if it still exists then.
     std::function<void()> Guarded(void (GameStageController::*step)());
 
@@ -187,11 +210,8 @@ private:
     std::shared_ptr<GameStageController> _self;
 
     std::unique_ptr<Game::CellLiveController> _cellLiveController;
-    std::unique_ptr<Quorlin::Platform::IntervalTimer> _countDownTimer;
-    int32_t _countDownValue = 3;
-    std::function<void()> _countDownFinishHandler;
-    std::unique_ptr<Quorlin::Platform::IntervalTimer> _reviveCountDownTimer;
-    int32_t _reviveCountDownValue = 3;
+    ContinueCountdown _continueCountdown;
+    ReviveOffer _reviveOffer;
     bool _isPaused = true;
 
     std::unique_ptr<StageTouchBookkeeping> _touchBook;
@@ -200,12 +220,14 @@ private:
     std::unique_ptr<GameStageDataProvider> _dataProvider;
     std::shared_ptr<void> _coverRequest;
 
-    Quorlin::Platform::NodeRef _basicBgUI, _cellNodes, _scoreLabel, _pauseNode;
+    Quorlin::Platform::NodeRef _basicBgUI, _cellNodes, _pauseNode, _startPanel;
+    PlayRoomHudLinks _hud;
     std::optional<PlayEndingRecord> _lastEndingRecord;
     bool _hasLeftRoom = false;
     bool _notificationsRegistered = false;
     std::vector<std::pair<Quorlin::Platform::ComponentRef<Quorlin::Platform::Component>, int>> _buttonListeners;
     int _leanTouchListener = 0;
+    int _keyHandler = 0;
 };
 
 } // namespace Korvo::Game

@@ -3,8 +3,10 @@
 #include "platform/engine/Layout.h"
 #include "playroom/view/hud/CountdownAperture.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
+#include "playroom/view/hud/PlayRoomLocalizedText.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
+#include "playroom/view/hud/PlayRoomStartPanel.h"
 #include "playroom/view/hud/PlayRoomTime.h"
 
 namespace Korvo::Game::PlayRoom {
@@ -16,6 +18,8 @@ void RegisterPlayRoomHudComponents() {
     ComponentRegistry::Register<PlayRoomTime>("PlayRoomTime");
     ComponentRegistry::Register<PlayRoomReviveAlertContainer>("PlayRoomReviveAlertContainer");
     ComponentRegistry::Register<CountdownAperture>("CountdownAperture");
+    ComponentRegistry::Register<PlayRoomStartPanel>("PlayRoomStartPanel");
+    ComponentRegistry::Register<PlayRoomLocalizedText>("PlayRoomLocalizedText");
 }
 
 } // namespace Korvo::Game::PlayRoom

@@ -6,9 +6,9 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationHub.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/TouchInput.h"
 
@@ -125,15 +125,44 @@ TEST_F(SdlInputTest, LaneKeysHoldFingersAtTheLaneCentresAndRepeatsAddNothing) {
     EXPECT_EQ(Fingers()[0].screenPosition, (Vec2{945, 200}));
 }
 
-TEST_F(SdlInputTest, EscapeAsksThePlayRoomToPauseOncePerPress) {
-    int posts = 0;
-    int owner = 0;
-    NotificationHub::Default().AddObserver("PlayRoomStageShouldPause", &owner, [&](const NotificationArgs&) { ++posts; });
-    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE));
-    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE, true));
+TEST_F(SdlInputTest, CommandKeysReachTheKeyHandlersOncePerPress) {
+    std::vector<Quorlin::Platform::Key> keys;
+    KeyInput::Instance().AddHandler([&](Quorlin::Platform::Key k) {
+        keys.push_back(k);
+        return true;
+    });
+    struct Case {
+        SDL_Keycode sdl;
+        Quorlin::Platform::Key key;
+    };
+    const Case cases[] = {{SDLK_RETURN, Quorlin::Platform::Key::Enter},
+                          {SDLK_KP_ENTER, Quorlin::Platform::Key::Enter},
+                          {SDLK_SPACE, Quorlin::Platform::Key::Space},
+                          {SDLK_ESCAPE, Quorlin::Platform::Key::Escape},
+                          {SDLK_TAB, Quorlin::Platform::Key::Tab}};
+    for (const Case& c : cases) {
+        keys.clear();
+        EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYDOWN, c.sdl)));
+        EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYDOWN, c.sdl, true))); // held: repeats add nothing
+        EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYUP, c.sdl)));
+        EXPECT_TRUE(keys.empty()); // delivered in the frame's Input phase, not at once
+        frames.RunFrame();
+        ASSERT_EQ(keys.size(), 1u) << SDL_GetKeyName(c.sdl);
+        EXPECT_EQ(keys[0], c.key) << SDL_GetKeyName(c.sdl);
+        EXPECT_TRUE(Fingers().empty());
+    }
+}
+
+TEST_F(SdlInputTest, ALaneKeyOnACommandKeyStaysALaneKey) {
+    int commands = 0;
+    KeyInput::Instance().AddHandler([&](Quorlin::Platform::Key) { return ++commands > 0; });
+    input.SetLaneKeys({SDLK_SPACE, SDLK_f, SDLK_j, SDLK_k});
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_SPACE));
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_RETURN));
     frames.RunFrame();
-    NotificationHub::Default().RemoveObserver(&owner);
-    EXPECT_EQ(posts, 1);
+    ASSERT_EQ(Fingers().size(), 1u);
+    EXPECT_EQ(Fingers()[0].screenPosition, (Vec2{135, 200}));
+    EXPECT_EQ(commands, 1); // Return only
 }
 
 class PauseProbe : public Component {

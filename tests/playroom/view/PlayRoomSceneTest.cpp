@@ -61,7 +61,8 @@ TEST_F(PlayRoomSceneTest, EveryNamedNodeIsAtItsPath) {
         "ReviveCountdownContainer/Countdown/CountdownNum", "ReviveCountdownContainer/CountdownRing",
         "ReviveCountdownContainer/ContinueButton", "ReviveCountdownContainer/CloseButton",
         "ReviveAlertContainer", "ReviveAlertContainer/AdButton", "ReviveAlertContainer/CloseButton",
-        "StartButton/PlayButton", "StartButton/RestartButton", "StartButton/QuitButton", "PauseButton"};
+        "StartButton/PlayButton", "StartButton/RestartButton", "StartButton/QuitButton", "PauseButton",
+        "StartPanel", "StartPanel/PlayButton", "StartPanel/SongTitle", "StartPanel/Artist", "StartPanel/DifficultyImage"};
     for (int d = 0; d <= 9; ++d) paths.push_back("ReviveCountDownDigits/ReviveCountDown" + std::to_string(d));
     for (int n = 1; n <= 4; ++n) {
         const std::string s = std::to_string(n);
@@ -73,7 +74,7 @@ TEST_F(PlayRoomSceneTest, EveryNamedNodeIsAtItsPath) {
     for (const auto& p : paths) EXPECT_NE(At(p), nullptr) << p;
 
     // Buttons the controller binds.
-    for (const char* p : {"StartButton/PlayButton", "PauseButton", "ReviveCountdownContainer/ContinueButton",
+    for (const char* p : {"StartButton/PlayButton", "StartPanel/PlayButton", "PauseButton", "ReviveCountdownContainer/ContinueButton",
                           "ReviveCountdownContainer/CloseButton", "ReviveAlertContainer/AdButton",
                           "ReviveAlertContainer/CloseButton"}) {
         EXPECT_NE(At(p)->GetComponent<Button>(), nullptr) << p;
@@ -85,8 +86,9 @@ TEST_F(PlayRoomSceneTest, EveryNamedNodeIsAtItsPath) {
 }
 
 TEST_F(PlayRoomSceneTest, StartsPausedWithPanelsAndLaneHighlightsHidden) {
-    EXPECT_TRUE(At("StartButton")->ActiveSelf());
-    for (const char* p : {"ContinueCountDownNumber", "ReviveCountdownContainer", "ReviveAlertContainer"}) {
+    // The room opens on the start panel; the pause panel waits for a pause.
+    EXPECT_TRUE(At("StartPanel")->ActiveSelf());
+    for (const char* p : {"StartButton", "ContinueCountDownNumber", "ReviveCountdownContainer", "ReviveAlertContainer"}) {
         EXPECT_FALSE(At(p)->ActiveSelf()) << p;
     }
     for (int n = 1; n <= 4; ++n) {
