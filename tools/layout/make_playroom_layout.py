@@ -240,7 +240,7 @@ def pause_node():
         button("PlayButton", "play_button", [220, 220], [0, 80]),
         button("RestartButton", "button_secondary", [440, 110], [0, -110], "RESTART", 40, label_key="pause_restart"),
         button("QuitButton", "button_primary", [440, 110], [0, -250], "QUIT", 40, label_key="pause_quit"),
-        node("KeysHint", position=[0, -380], size=[800, 56],
+        node("KeysHint", position=[0, 265], size=[800, 56],
              components=localized("pause_keys_hint", "Space / Enter / Esc: resume", 34, "#C8D2FF"))])
 
 
