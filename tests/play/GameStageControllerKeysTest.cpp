@@ -1,5 +1,5 @@
 // The play room's command keys, on the real play room scene: what Space, Enter, Escape and Tab
-// do on the start panel, while playing, on the pause panel and on the revive panel, and that the
+// do on the start panel, while playing, on the pause panel and on the revive offer, and that the
 // room lets go of the keys when it goes away.
 #include <gtest/gtest.h>
 
@@ -136,18 +136,44 @@ TEST_F(GameStageControllerKeysTest, EscapePausesAPlayAndSpaceEnterOrEscapeResume
     EXPECT_TRUE(controller->PauseNode()->ActiveSelf());
 }
 
-TEST_F(GameStageControllerKeysTest, TheRevivePanelLeavesTheKeysToOthers) {
-    StartAndPlay();
-    // What running out of blood does: the pause without its panel, then the offer.
+// What running out of blood does: the pause without its panel, then the offer.
+void OpenReviveOffer(GameStageController* controller) {
     controller->PauseIfNeeded();
     controller->TryDismissPauseNode();
     controller->TryShowResurrectOptionNode();
+}
+
+TEST_F(GameStageControllerKeysTest, OnTheRevivePanelEnterAsksForTheVideoAndEscapeGivesUp) {
+    StartAndPlay();
+    OpenReviveOffer(controller);
     ASSERT_TRUE(controller->ReviveCountdownContainer()->ActiveSelf());
-    for (Key key : {Key::Space, Key::Enter, Key::Escape, Key::Tab})
-        Press(key);
+    Press(Key::Tab);
+    EXPECT_EQ(unconsumed, (std::vector<Key>{Key::Tab}));
+    // No advertisement is ready here: the count goes on, as after a click.
+    Press(Key::Enter);
+    Press(Key::Space);
     EXPECT_TRUE(Paused());
     EXPECT_TRUE(controller->ReviveCountdownContainer()->ActiveSelf());
-    EXPECT_EQ(unconsumed.size(), 4u);
+    EXPECT_EQ(unconsumed.size(), 1u);
+
+    Press(Key::Escape);
+    EXPECT_FALSE(controller->ReviveCountdownContainer()->ActiveSelf());
+    EXPECT_TRUE(controller->CurrentGameStateMachine().IsIn<StateMachines::GameOverState>());
+    EXPECT_EQ(unconsumed.size(), 1u);
+}
+
+TEST_F(GameStageControllerKeysTest, OnTheReviveAlertEscapeGivesUp) {
+    StartAndPlay();
+    OpenReviveOffer(controller);
+    RunSeconds(11); // nine digits, then the alert in the panel's place
+    ASSERT_FALSE(controller->ReviveCountdownContainer()->ActiveSelf());
+    ASSERT_TRUE(controller->ReviveAlertContainer()->ActiveSelf());
+    Press(Key::Enter);
+    EXPECT_TRUE(controller->ReviveAlertContainer()->ActiveSelf());
+    Press(Key::Escape);
+    EXPECT_FALSE(controller->ReviveAlertContainer()->ActiveSelf());
+    EXPECT_TRUE(controller->CurrentGameStateMachine().IsIn<StateMachines::GameOverState>());
+    EXPECT_TRUE(unconsumed.empty());
 }
 
 TEST_F(GameStageControllerKeysTest, AHandlerAddedOverTheRoomIsAskedFirstAndTheRoomLetsGoWhenDestroyed) {

@@ -192,6 +192,20 @@ bool GameStageController::HandleKey(Key key) {
         Play();
         return true;
     }
+    // The revive offer: Space or Enter watches the video, Escape gives the play up, as the
+    // panel's two buttons do.
+    Node* revivePanel = ReviveCountdownContainer();
+    if (revivePanel != nullptr && revivePanel->ActiveInHierarchy()) {
+        if (confirm) ReviveCountdownContainerContinueButtonClicked();
+        else if (key == Key::Escape) ReviveCountdownContainerCloseButtonClicked();
+        return confirm || key == Key::Escape;
+    }
+    Node* reviveAlert = ReviveAlertContainer();
+    if (reviveAlert != nullptr && reviveAlert->ActiveInHierarchy()) {
+        if (confirm) ReviveAlertContinueButtonClicked();
+        else if (key == Key::Escape) ReviveAlertCloseButtonClicked();
+        return confirm || key == Key::Escape;
+    }
     if (_gameStateMachine->IsIn<GamePlayingState>()) {
         if (key != Key::Escape) return false;
         NotificationHub::Default().Post(kStageShouldPause);
