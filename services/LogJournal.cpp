@@ -222,9 +222,17 @@ LogJournal::Replay LogJournal::Load() const {
 
 bool LogJournal::Append(const std::string& line) {
     if (_fd < 0) {
-        _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (_fd < 0) {
             Log::Warning("LogJournal >> cannot open " + _path.string() + ": " + std::strerror(errno));
+            return false;
+        }
+        // A file that ends in a cut-short record (its compaction failed) must not swallow the
+        // next record into that line.
+        const off_t size = ::lseek(_fd, 0, SEEK_END);
+        char last = '\n';
+        if (size > 0 && ::pread(_fd, &last, 1, size - 1) == 1 && last != '\n' && !WriteAll(_fd, "\n")) {
+            Close();
             return false;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/AppPaths.h"
@@ -133,7 +135,7 @@ void LogReaper::Init(std::deque<LogEvent>& queue, const LogConfig& config) {
 
     _journal = std::make_unique<LogJournal>(JournalPath());
     std::vector<LogEvent> loaded = LoadQueueFile();
-    const auto replay = _journal->Load();
+    auto replay = _journal->Load();
     if (replay.tornTail) Log::Warning("LogReaper >> the journal's last record was cut short and is dropped");
     if (replay.badRecords > 0) {
         const std::runtime_error error("the event journal had " + std::to_string(replay.badRecords) +
@@ -141,8 +143,19 @@ void LogReaper::Init(std::deque<LogEvent>& queue, const LogConfig& config) {
         Log::Warning(std::string("LogReaper >> ") + error.what());
         ReportError(error);
     }
-    loaded.insert(loaded.end(), std::make_move_iterator(replay.events.begin()),
-                  std::make_move_iterator(replay.events.end()));
+    // An event in both files (a launch killed between writing the journal and removing the old
+    // file) keeps its place in the old file and the higher retry count.
+    {
+        std::unordered_map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < loaded.size(); ++i) at.emplace(loaded[i].logID, i);
+        for (auto& e : replay.events) {
+            if (auto it = at.find(e.logID); it != at.end()) {
+                loaded[it->second].retryCount = std::max(loaded[it->second].retryCount, e.retryCount);
+            } else {
+                loaded.push_back(std::move(e));
+            }
+        }
+    }
 
     // Events queued earlier in this run stay ahead of the loaded ones.
     std::unordered_set<std::string> queued;

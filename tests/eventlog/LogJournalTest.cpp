@@ -67,6 +67,16 @@ TEST_F(LogJournalTest, AKillAtAnyByteOfTheLastRecordLosesThatRecordOnly) {
     EXPECT_EQ(Ids(LogJournal(dir / "cut").Load().events), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TEST_F(LogJournalTest, AnAppendAfterATornRecordStartsOnALineOfItsOwn) {
+    const std::string b = LogJournal::EncodeRecord({{"add", MakeEvent("b")}});
+    WriteText(dir / "j", LogJournal::EncodeRecord({{"add", MakeEvent("a")}}) + b.substr(0, b.size() / 2));
+    LogJournal journal(dir / "j");
+    ASSERT_TRUE(journal.AppendEvent(MakeEvent("c")));
+    const auto replay = journal.Load();
+    EXPECT_EQ(Ids(replay.events), (std::vector<std::string>{"a", "c"}));
+    EXPECT_FALSE(replay.tornTail);
+}
+
 TEST_F(LogJournalTest, DamagedOrForeignContentCostsOnlyItsOwnRecords) {
     const std::string a = LogJournal::EncodeRecord({{"add", MakeEvent("a")}});
     const std::string b = LogJournal::EncodeRecord({{"add", MakeEvent("b")}});
