@@ -90,7 +90,9 @@ private:
 // Applies one decoded record; false when it is not one of ours.
 bool Apply(const Json& record, ReplayState& state, LogJournal::Replay& out) {
     if (!record.is_object() || record.size() != 1) return false;
-    const auto& [key, value] = *record.items().begin();
+    const auto first = record.begin();
+    const std::string& key = first.key();
+    const Json& value = *first;
     if (key == "add") {
         auto e = LogEventFromJson(value);
         if (!e) return false;
