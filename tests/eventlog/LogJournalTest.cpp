@@ -49,6 +49,22 @@ TEST_F(LogJournalTest, ReplaysAddsRetriesAndAcksAndCompactsToTheSameQueue) {
     EXPECT_FALSE(std::filesystem::exists(dir / "j.tmp"));
 }
 
+TEST_F(LogJournalTest, AnEventWithoutReferAndExtraLeavesTheirKeysOutAndWritesANullOpenUrl) {
+    LogEvent e = MakeEvent("a");
+    e.extra.reset();
+    const auto record = nlohmann::ordered_json::parse(LogJournal::EncodeRecord({{"add", e}}).substr(9));
+    const auto& add = record["add"];
+    EXPECT_FALSE(add.contains("refer"));
+    EXPECT_FALSE(add.contains("extra"));
+    ASSERT_TRUE(add.contains("open_url"));
+    EXPECT_TRUE(add["open_url"].is_null());
+    std::vector<std::string> keys;
+    for (auto it = add.begin(); it != add.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"log_id", "ts", "is_active", "event", "label", "open_url", "retry_count",
+                                              "session_id"}));
+}
+
 TEST_F(LogJournalTest, AKillAtAnyByteOfTheLastRecordLosesThatRecordOnly) {
     LogJournal journal(dir / "full");
     ASSERT_TRUE(journal.AppendEvent(MakeEvent("a")));

@@ -51,6 +51,19 @@ TEST_F(ReaperTest, TheHundredAndFirstEventUploadsAllOfThemAsOneGzipDocument) {
     EXPECT_TRUE(Replayed().empty());
 }
 
+TEST_F(ReaperTest, AHeaderTsThatIsNotANumberIsTheDeviceClock) {
+    auto hooks = Quorlin::App::ServiceSetup::PlatformHooks();
+    hooks.abFlags = [] { return nlohmann::ordered_json{{"ts", "soon"}}; }; // a flag that shadows "ts"
+    Korvo::Utility::ServiceHooks::Install(hooks);
+    Init();
+    Enqueue(101);
+    Settle();
+    const auto docs = Uploads();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_TRUE(docs[0]["header"]["ts"].is_number_integer());
+    EXPECT_GT(docs[0]["header"]["ts"].get<int64_t>(), 1600000000000);
+}
+
 TEST_F(ReaperTest, AFailedUploadCountsOnItsBatchAndTheNextTryWaitsForTheTimer) {
     const std::vector<std::pair<Answer, const char*>> failures = {
         {Answer::Status500, "HTTP 500"},
