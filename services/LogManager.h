@@ -30,8 +30,8 @@ public:
     static void OnAppResume();
     // Stops the timer.
     static void Quit();
-    // One bounded upload attempt (see LogReaper::FlushOnQuit), then Quit(). The app calls this
-    // once as it shuts down, while the services and the API host are still up.
+    // Uploads what is queued within `bound` (see LogReaper::FlushOnQuit), then Quit(). The app
+    // calls this once as it shuts down, while the services and the API host are still up.
     static bool FlushOnQuit(std::chrono::milliseconds bound = kQuitFlushBound);
 
     static std::deque<LogEvent>& Queue();

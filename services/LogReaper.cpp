@@ -1,8 +1,8 @@
 #include "services/LogReaper.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -147,7 +147,8 @@ void LogReaper::Init(std::deque<LogEvent>& queue, const LogConfig& config) {
     // file) keeps its place in the old file and the higher retry count.
     {
         std::unordered_map<std::string, std::size_t> at;
-        for (std::size_t i = 0; i < loaded.size(); ++i) at.emplace(loaded[i].logID, i);
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            at.emplace(loaded[i].logID, i);
         for (auto& e : replay.events) {
             if (auto it = at.find(e.logID); it != at.end()) {
                 loaded[it->second].retryCount = std::max(loaded[it->second].retryCount, e.retryCount);
@@ -346,13 +347,15 @@ bool LogReaper::FlushOnQuit(std::chrono::milliseconds bound) {
                 response.errorText = "no answer before the app quit";
                 Finish(upload, response);
             }
-        } else if (!mQueue->empty() && !_waitForTick) {
+        }
+        // Batch after batch while the server accepts them and the bound allows, so a short
+        // launch leaves nothing behind for the next one.
+        while (!mQueue->empty() && !_waitForTick && !isReporting) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() > 0) {
-                auto upload = StartUpload(left.count());
-                Finish(upload, HttpClient::Perform(upload->request));
-            }
+            if (left.count() <= 0) break;
+            auto upload = StartUpload(left.count());
+            Finish(upload, HttpClient::Perform(upload->request));
         }
     }
     SafeQuit();

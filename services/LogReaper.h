@@ -70,9 +70,9 @@ public:
     void TryReport();
     void Report();
     void SafeQuit();
-    // One last attempt as the app quits, bounded by `bound`: waits for the upload in flight, or
-    // makes one, on the calling (main) thread. Then SafeQuit(). Returns whether the queue was
-    // empty at the end.
+    // The last uploads as the app quits, bounded by `bound` in all: waits for the upload in
+    // flight, then sends batch after batch on the calling (main) thread until the queue is
+    // empty, one fails or the time is up. Then SafeQuit(). Returns whether the queue is empty.
     bool FlushOnQuit(std::chrono::milliseconds bound);
 
     static Quorlin::Platform::Bytes Compress(Quorlin::Platform::ByteView bytes);

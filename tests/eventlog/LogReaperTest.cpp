@@ -187,13 +187,26 @@ TEST_F(ReaperTest, ABadQueueFileIsDiscardedAndReported) {
     }
 }
 
-TEST_F(ReaperTest, QuitMakesOneBoundedAttempt) {
+TEST_F(ReaperTest, QuitUploadsWhatIsQueuedWithinItsBound) {
+    for (int i = 0; i < 250; ++i)
+        queue.push_back(MakeEvent("q" + std::to_string(i))); // e.g. a killed launch's
     Init();
-    Enqueue(3);
     EXPECT_TRUE(reaper->FlushOnQuit(std::chrono::milliseconds(2000)));
-    EXPECT_EQ(Uploads().size(), 1u);
+    const auto docs = Uploads();
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[2]["data"].size(), 250u - 2 * 101);
     EXPECT_TRUE(Replayed().empty());
     EXPECT_FALSE(reaper->flag);
+}
+
+TEST_F(ReaperTest, QuitStopsAtTheFirstFailedBatch) {
+    answer = Answer::Status500;
+    for (int i = 0; i < 250; ++i)
+        queue.push_back(MakeEvent("q" + std::to_string(i)));
+    Init();
+    EXPECT_FALSE(reaper->FlushOnQuit(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(Uploads().size(), 1u);
+    EXPECT_EQ(Replayed().front().retryCount, 1);
 }
 
 TEST_F(ReaperTest, QuitWithAHungUploadGivesUpAtItsBoundAndKeepsTheEvents) {
