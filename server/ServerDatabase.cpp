@@ -220,10 +220,10 @@ ServerDatabase::DeviceIds ServerDatabase::IssueDeviceIds(std::string_view knownU
         return DeviceIds{st.Text(0), st.Text(1)};
     };
     std::optional<DeviceIds> ids;
+    // Only the device's own id finds its ids. The attribution id is sent with every request and
+    // proves nothing: matching by it would hand whoever sends it another device's unlocks and
+    // results. It is stored with a new device for the records only.
     if (!knownUdid.empty()) ids = lookup("SELECT udid, auid FROM devices WHERE udid = ?", knownUdid);
-    if (!ids && knownUdid.empty() && !afuid.empty()) {
-        ids = lookup("SELECT udid, auid FROM devices WHERE afuid = ? ORDER BY created_ms LIMIT 1", afuid);
-    }
     if (!ids) {
         ids = DeviceIds{knownUdid.empty() ? newId() : std::string(knownUdid), newId()};
         Statement insert(_db, "INSERT INTO devices (udid, auid, afuid, created_ms) VALUES (?, ?, ?, ?)");

@@ -71,8 +71,8 @@ public:
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
-    // The device's ids: those already issued for `knownUdid` or for the attribution id `afuid`,
-    // else a new pair made with `newId` and kept. A known id the database has never seen (its
+    // The device's ids: those already issued for `knownUdid`, else a new pair made with `newId`
+    // and kept (with `afuid` for the records; it never selects a device). A known id the database has never seen (its
     // database was reset) is adopted, so a device keeps the id it already stores.
     DeviceIds IssueDeviceIds(std::string_view knownUdid, std::string_view afuid,
                              const std::function<std::string()>& newId, int64_t nowMs);

@@ -1,11 +1,18 @@
 #include "services/Tracker.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
-#include "services/BaseUtilities.h"
 #include "platform/core/Uuid.h"
+#include "services/AnalyticsSdk.h"
+#include "services/AttributionSdk.h"
+#include "services/BaseUtilities.h"
+#include "services/LogConfig.h"
+#include "services/LogManager.h"
+#include "services/ServiceHooks.h"
+#include "services/URLHelper.h"
 
 namespace Korvo::Game {
 namespace {
@@ -68,6 +75,8 @@ void Tracker::ServerLog(const std::string& eventName, const std::string& label,
 }
 
 void Tracker::ServerLog(LogEvent logEvent) {
+    // A record made with the plain constructor has no time; the server would file it in 1970.
+    if (logEvent.ts == 0) logEvent.ts = Korvo::Utility::BaseUtilities::GetTimeStamp();
     logEvent.logID = UUID();
     logEvent.sessionId = UUID();
     logEvent.retryCount = 0;
@@ -94,9 +103,51 @@ void Tracker::SendAFOnce(const std::string& eventName, const AFValues& values) {
     if (eventName.empty()) return;
     auto& store = Quorlin::Platform::SettingsStore::Instance();
     const std::string key = "af_" + eventName;
-    if (store.GetInt(key, 0) == 1) return;
+    if (store.GetInt(key, 0) != 0) return;
     store.SetInt(key, 1);
+    // Saved before the event goes out: a kill after it must not send it again next launch.
+    if (!store.Save()) Log::Warning("Tracker >> the flag " + key + " could not be saved");
     SendAF(eventName, values);
+}
+
+void Tracker::SendFirebaseAnalytics(const std::function<std::string()>& producer) { (void)producer; }
+
+void Tracker::SetupLogger() {
+    InitUmeng();
+    InitAF();
+    LogManager::Init(LogConfig(Korvo::Utility::URLHelper::Host(), 4, 100, 180));
+}
+
+void Tracker::InitUmeng() {
+    AnalyticsSdk::Options options;
+    if (const auto& setting = Korvo::Utility::ServiceHooks::Current().setting) {
+        options.appKey = setting(kAnalyticsAppKeySetting).value_or("");
+    }
+    options.channel = "Google Play";
+#ifdef NDEBUG
+    options.debugLog = false;
+    options.encryptLog = true;
+#else
+    options.debugLog = true;
+    options.encryptLog = false;
+#endif
+    AnalyticsSdk::Start(std::move(options));
+}
+
+void Tracker::InitAF() {
+    const auto& udid = Korvo::Utility::ServiceHooks::Current().udid;
+    const std::string id = udid ? udid() : std::string();
+    if (!id.empty()) SetAFCustomerUserId(id);
+}
+
+void Tracker::SetAFCustomerUserId(const std::string& id) { AttributionSdk::SetCustomerUserId(id); }
+
+std::string Tracker::AppsFlyerId() {
+    static std::mutex mutex;
+    static std::string cached;
+    std::lock_guard lock(mutex);
+    if (cached.empty()) cached = AttributionSdk::DeviceId();
+    return cached;
 }
 
 void Tracker::SetEventLogSink(EventLogSink sink) { State().eventLog = std::move(sink); }

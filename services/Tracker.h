@@ -3,9 +3,10 @@
 // to a second analytics service that counts (event, label) pairs and, for a handful of named
 // conversions, to the attribution service.
 //
-// The sinks are installed by whoever owns them (the event log, the SDK layer); until one is
-// installed its events go to the debug log, so nothing a caller does depends on a sink existing.
-// Main thread only.
+// The sinks are installed by whoever owns them (start-up wires the event log and the two SDK
+// layers); until one is installed its events go to the debug log, so nothing a caller does
+// depends on a sink existing. Main thread only, except AppsFlyerId (request parameters are
+// built on workers too).
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,21 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace Korvo::Game {
+#include "services/LogEvent.h"
 
-// One record of the game's own event log.
-struct LogEvent {
-    std::string logID;
-    int64_t ts = 0;
-    bool isActive = true;
-    std::string event;
-    std::string label;
-    std::optional<std::string> openURL;
-    std::optional<std::string> refer;
-    std::optional<nlohmann::ordered_json> extra; // an object, in the caller's key order
-    int32_t retryCount = 0;
-    std::string sessionId;
-};
+namespace Korvo::Game {
 
 class Tracker {
 public:
@@ -56,12 +45,29 @@ public:
                           const std::optional<nlohmann::json>& value = std::nullopt,
                           const std::optional<std::string>& refer = std::nullopt,
                           const std::optional<Extra>& extra = std::nullopt);
-    // Own event log only, for a record the caller filled itself (ids and retry count are reset).
+    // Own event log only, for a record the caller filled itself (ids and retry count are reset;
+    // a record without a time gets the device clock).
     static void ServerLog(LogEvent logEvent);
     static void SendUmeng(const std::string& eventName, const std::string& label);
     static void SendAF(const std::string& eventName, const AFValues& values = {});
-    // SendAF at most once per installation (stored flag "af_" + event name).
+    // SendAF at most once per installation: the stored flag "af_" + event name, saved before
+    // the event goes out, so a kill cannot send it twice.
     static void SendAFOnce(const std::string& eventName, const AFValues& values = {});
+    // A disabled sink: does nothing and never runs the producer.
+    static void SendFirebaseAnalytics(const std::function<std::string()>& producer);
+
+    // Launch set-up, once, from the splash flow: InitUmeng(), InitAF(), then the event log
+    // (LogManager::Init with the API host, 4 retries, 100 events per report, 180 s).
+    static void SetupLogger();
+    // The second analytics service with its app key (setting kAnalyticsAppKeySetting) and the
+    // channel "Google Play"; its debug log in debug builds, its log encryption in release builds.
+    static void InitUmeng();
+    // Gives the attribution service the device id when it is known.
+    static void InitAF();
+    static void SetAFCustomerUserId(const std::string& id);
+    // The attribution service's id of this device, asked until it is non-empty, then cached.
+    static std::string AppsFlyerId();
+    static constexpr const char* kAnalyticsAppKeySetting = "quorlin.analytics_app_key";
 
     // A new random id: 32 lower-case hex digits without hyphens.
     static std::string UUID();

@@ -4,6 +4,10 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/core/Uuid.h"
+#include "services/AnalyticsSdk.h"
+#include "services/AttributionSdk.h"
+#include "services/LogManager.h"
+#include "services/Tracker.h"
 
 #include <map>
 #include <mutex>
@@ -22,6 +26,22 @@ std::map<std::string, std::string, std::less<>>& RunSettings() {
     return values;
 }
 
+// Tracking: the event log and the two SDK layers are Tracker's sinks, and the attribution id
+// is the "afuid" request parameter.
+void AddTrackingHooks(Korvo::Utility::ServiceHooks& hooks) {
+    hooks.appsFlyerId = [] { return Korvo::Game::Tracker::AppsFlyerId(); };
+}
+
+void InstallTrackingSinks() {
+    using Korvo::Game::Tracker;
+    Tracker::SetEventLogSink([](const Korvo::Game::LogEvent& e) { Korvo::Game::LogManager::OnEvent(e); });
+    Tracker::SetCounterSink(
+        [](const std::string& event, const std::string& label) { Korvo::Game::AnalyticsSdk::OnEvent(event, label); });
+    Tracker::SetAttributionSink([](const std::string& event, const Tracker::AFValues& values) {
+        Korvo::Game::AttributionSdk::TrackEvent(event, values);
+    });
+}
+
 } // namespace
 
 Korvo::Utility::ServiceHooks ServiceSetup::PlatformHooks() {
@@ -30,11 +50,13 @@ Korvo::Utility::ServiceHooks ServiceSetup::PlatformHooks() {
     hooks.newUuid = [] { return Platform::Uuid::NewString(); };
     hooks.randomSalt = [] { return static_cast<int32_t>(Platform::Random::Shared().Range(0, 2147483647)); };
     hooks.serverTimestamp = [] { return Platform::Time::WallClockMs(); };
+    AddTrackingHooks(hooks);
     return hooks;
 }
 
 void ServiceSetup::Install() {
     Korvo::Utility::ServiceHooks::Install(PlatformHooks());
+    InstallTrackingSinks();
 }
 
 void ServiceSetup::SetRunSetting(const std::string& key, const std::string& value) {

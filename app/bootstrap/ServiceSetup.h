@@ -14,9 +14,12 @@ class ServiceSetup {
 public:
     // Hooks on the platform: `setting` reads this run's values first, then the settings store;
     // `newUuid` is Uuid, `randomSalt` the shared Random, `serverTimestamp` the wall clock (until
-    // the time correction is wired). Other hooks stay empty (their desktop answers apply).
+    // the time correction is wired), `appsFlyerId` the attribution layer's id. Other hooks stay
+    // empty (their desktop answers apply).
     static Korvo::Utility::ServiceHooks PlatformHooks();
-    // ServiceHooks::Install(PlatformHooks()).
+    // ServiceHooks::Install(PlatformHooks()), then Tracker's sinks: the event log (LogManager)
+    // and the two SDK layers (AnalyticsSdk, AttributionSdk). The event log itself starts with
+    // Tracker::SetupLogger in the splash flow.
     static void Install();
 
     // A value for this run only, read before the settings store and never saved: the address of

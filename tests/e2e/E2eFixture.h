@@ -90,8 +90,8 @@ protected:
         dataDir = UniqueTempDir("data");
         Quorlin::Platform::SettingsStore::Instance().Open(dataDir);
         Korvo::Game::CacheManager::SetPersistentDataPath(dataDir.string());
-        Korvo::Game::Tracker::SetEventLogSink([this](const Korvo::Game::LogEvent& e) { events.push_back(e); });
         Quorlin::App::ServiceSetup::Install();
+        Korvo::Game::Tracker::SetEventLogSink([this](const Korvo::Game::LogEvent& e) { events.push_back(e); });
     }
 
     void TearDown() override {

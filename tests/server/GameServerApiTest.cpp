@@ -147,8 +147,7 @@ TEST_F(ServerFixture, DeviceIdIsIssuedOnceAndKept) {
     EXPECT_EQ(first["shms"], true);
 
     const std::string udid = first["unique_device_id"];
-    // Asked again by the same install, or with the id it already holds: the same pair.
-    EXPECT_EQ(Data(Get(Signed("/common/unique_device_id", "", {{"afuid", "af-1"}}))), first);
+    // Asked with the id it already holds: the same pair.
     EXPECT_EQ(Data(Get(Signed("/common/unique_device_id", udid))), first);
     // Another install gets another id.
     EXPECT_NE(Data(Get(Signed("/common/unique_device_id", "", {{"afuid", "af-2"}})))["unique_device_id"], udid);
@@ -156,7 +155,23 @@ TEST_F(ServerFixture, DeviceIdIsIssuedOnceAndKept) {
     // And the ids survive a restart of the server.
     StopServer();
     StartServer(config);
-    EXPECT_EQ(Data(Get(Signed("/common/unique_device_id", "", {{"afuid", "af-1"}}))), first);
+    EXPECT_EQ(Data(Get(Signed("/common/unique_device_id", udid))), first);
+}
+
+TEST_F(ServerFixture, AnAttributionIdNeverSelectsAnotherDevice) {
+    StartServer();
+    // A device with unlocks and results, asked for by its id and its attribution id.
+    const Json owner = Data(Get(Signed("/common/unique_device_id", "", {{"afuid", "af-victim"}})));
+    const std::string udid = owner["unique_device_id"];
+    server->Database().RecordUnlock(udid, "song-1", "ad", kNowMs);
+
+    // Anyone who sends that attribution id without a device id gets a new device of their own.
+    const Json other = Data(Get(Signed("/common/unique_device_id", "", {{"afuid", "af-victim"}})));
+    EXPECT_NE(other["unique_device_id"], owner["unique_device_id"]);
+    EXPECT_NE(other["auid"], owner["auid"]);
+    EXPECT_TRUE(server->Database().UnlockedSongs(other["unique_device_id"].get<std::string>()).empty());
+    // The owner keeps its pair.
+    EXPECT_EQ(Data(Get(Signed("/common/unique_device_id", udid, {{"afuid", "af-victim"}}))), owner);
 }
 
 TEST_F(ServerFixture, TimeSyncAnswersTheServerClock) {
