@@ -19,6 +19,10 @@ public:
     // ServiceHooks::Install(PlatformHooks()).
     static void Install();
 
+    // The remote flag table on every request: `abFlags` reads ABManager's table, in its order
+    // (the defaults until the remote values are applied). PlatformHooks() calls it.
+    static void AddRemoteFlags(Korvo::Utility::ServiceHooks& hooks);
+
     // A value for this run only, read before the settings store and never saved: the address of
     // the in-process server changes with every run, so it must not outlive it.
     static void SetRunSetting(const std::string& key, const std::string& value);

@@ -13,6 +13,7 @@
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
+#include "services/ABManager.h"
 #include "services/NetworkHelper.h"
 
 namespace Quorlin::App {
@@ -68,6 +69,7 @@ std::shared_ptr<StageModel> GameFlow::FindStage(const std::string& sid) {
 }
 
 void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
+    Korvo::Game::ABManager::Init();
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {

@@ -1,0 +1,12 @@
+#pragma once
+// The crash reporter's switch: reports are dropped until the remote-configuration start has found
+// the service family available and set `isAvailable` (nothing clears it). The reporter's calls
+// join this class when it is written.
+namespace Korvo::Game {
+
+class CrashlyticsHelper {
+public:
+    static inline bool isAvailable = false;
+};
+
+} // namespace Korvo::Game
