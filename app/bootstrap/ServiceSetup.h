@@ -14,7 +14,8 @@ class ServiceSetup {
 public:
     // Hooks on the platform: `setting` reads this run's values first, then the settings store;
     // `newUuid` is Uuid, `randomSalt` the shared Random, `serverTimestamp` the wall clock (until
-    // the time correction is wired). Other hooks stay empty (their desktop answers apply).
+    // the time correction is wired), `abFlags` (AddRemoteFlags). Other hooks stay empty (their
+    // desktop answers apply).
     static Korvo::Utility::ServiceHooks PlatformHooks();
     // ServiceHooks::Install(PlatformHooks()).
     static void Install();
