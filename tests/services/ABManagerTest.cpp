@@ -136,18 +136,19 @@ protected:
     }
 
     // A new process at kStartMs + offset: nothing in memory, the files of the last one on disk.
-    void NewLaunch(int64_t offsetMs) {
+    // `timeoutMs` shortens the fetch's time-out for a server that hangs (0: the service's own).
+    void NewLaunch(int64_t offsetMs, uint64_t timeoutMs = 0) {
         backend.reset();
         ABManager::ResetForNewLaunch();
         HeadlessBackend::Options options;
         options.wallClockStartMs = kStartMs + offsetMs;
         backend.emplace(options);
-        RemoteConfig::Instance().SetDefaultFetchTimeoutMs(300);
+        if (timeoutMs > 0) RemoteConfig::Instance().SetDefaultFetchTimeoutMs(timeoutMs);
     }
 
     // Init and frames until the flags are fetched (or a bound that only a broken test reaches).
-    bool LaunchAndFetch(int64_t offsetMs) {
-        NewLaunch(offsetMs);
+    bool LaunchAndFetch(int64_t offsetMs, uint64_t timeoutMs = 0) {
+        NewLaunch(offsetMs, timeoutMs);
         ABManager::Init();
         return backend->RunUntil([] { return ABManager::IsFetched(); }, 600);
     }
@@ -232,9 +233,10 @@ TEST_F(ABManagerFetchTest, FailedFetchAnswersWithTheLastActivatedValuesOrTheDefa
     const struct {
         const char* name;
         Answer bad;
+        uint64_t timeoutMs = 0;
     } cases[] = {
         {"HTTP 500", {500, R"({"status":-7,"data":null,"err_msg":"storage failure"})"}},
-        {"hang past the time-out", {200, Envelope({{"ab_flag", "late"}}), true}},
+        {"hang past the time-out", {200, Envelope({{"ab_flag", "late"}}), true}, 300},
         {"failure envelope", {200, R"({"status":0,"data":{"ab_flag":"refused"},"err_msg":""})"}},
         {"data not an object", {200, Envelope(Json::array({"ab_flag", "list"}))}},
         {"not JSON", {200, "<html>gateway</html>"}},
@@ -246,7 +248,7 @@ TEST_F(ABManagerFetchTest, FailedFetchAnswersWithTheLastActivatedValuesOrTheDefa
 
         // A first launch that never got an answer: the defaults, and still Fetched.
         Serve(c.bad);
-        ASSERT_TRUE(LaunchAndFetch(0));
+        ASSERT_TRUE(LaunchAndFetch(0, c.timeoutMs));
         EXPECT_EQ(ABManager::GetABDict().GetString("ab_flag"), "cover");
         ReleaseHangs();
 
@@ -255,7 +257,7 @@ TEST_F(ABManagerFetchTest, FailedFetchAnswersWithTheLastActivatedValuesOrTheDefa
         ASSERT_TRUE(LaunchAndFetch(kHour));
         EXPECT_EQ(ABManager::GetABDict().GetString("ab_flag"), "grid");
         Serve(c.bad);
-        ASSERT_TRUE(LaunchAndFetch(6 * kHour));
+        ASSERT_TRUE(LaunchAndFetch(6 * kHour, c.timeoutMs));
         EXPECT_EQ(ABManager::GetABDict().GetString("ab_flag"), "grid");
         EXPECT_EQ(ABManager::GetABDict().GetString("extra_blood"), "5");
         ReleaseHangs();
