@@ -4,6 +4,8 @@
 // measured on it), with nothing kept in memory between them.
 #include "app/bootstrap/LocalServerBootstrap.h"
 #include "app/bootstrap/ServiceSetup.h"
+#include "app/flow/HeadlessFlow.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/SettingsStore.h"
@@ -277,6 +279,28 @@ TEST_F(RemoteConfigE2eTest, CacheFileThatIsNotJsonIsReplacedByTheNextFetch) {
     Quorlin::App::ServiceSetup::ClearRunSettings();
     ASSERT_TRUE(Launch(10 * kHour));
     EXPECT_EQ(Flag("ab_flag"), "grid");
+}
+
+TEST_F(RemoteConfigE2eTest, StartUpFlowFetchesTheFlagsOnce) {
+    WriteRemote(R"({"ab_flag": "grid"})");
+    StartServer();
+    backend.reset();
+    ABManager::ResetForNewLaunch();
+    BeginnerGuiderHelper::SetShowed();
+    SettingsStore::Instance().SetString("language", "en");
+    Quorlin::Play::PlayOptions options;
+    options.fps = 30;
+    options.input = Quorlin::Play::PlayOptions::Input::Autoplay;
+    {
+        Quorlin::App::HeadlessFlow flow(options, QUORLIN_ASSETS_DIR);
+        flow.Begin(nullptr);
+        EXPECT_EQ(flow.Run(), Quorlin::App::HeadlessFlow::Stop::MainList);
+        ASSERT_TRUE(flow.Backend().RunUntil([] { return ABManager::IsFetched(); }, 60));
+        flow.Begin(nullptr); // a second scene start in the same launch asks nothing more
+        flow.Backend().RunFrames(10);
+    }
+    EXPECT_EQ(Flag("ab_flag"), "grid");
+    EXPECT_EQ(ConfigRequests(), 1);
 }
 
 } // namespace
