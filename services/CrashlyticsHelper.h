@@ -1,7 +1,6 @@
 #pragma once
 // The crash reporter's switch: reports are dropped until the remote-configuration start has found
-// the service family available and set `isAvailable` (nothing clears it). The reporter's calls
-// join this class when it is written.
+// the service family available and set `isAvailable` (nothing clears it).
 namespace Korvo::Game {
 
 class CrashlyticsHelper {
