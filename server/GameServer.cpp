@@ -8,6 +8,7 @@
 #include "server/ContentStore.h"
 #include "server/HttpDate.h"
 #include "server/QueryString.h"
+#include "server/RemoteConfigRoute.h"
 #include "server/ServerDatabase.h"
 
 // cpp-httplib stays inside this file: nothing else in the game sees its types.
@@ -525,6 +526,8 @@ struct GameServer::Impl {
         http.Get("/common/time/sync", Api([this](const ApiRequest& r) { return TimeSync(r); }));
         http.Get("/app_config", Api([this](const ApiRequest& r) { return AppConfig(r); }));
         http.Get("/app_config/advertise", Api([this](const ApiRequest& r) { return Advertise(r); }));
+        http.Get(RemoteConfigRoute::kPath, ApiText([route = std::make_shared<RemoteConfigRoute>(config.contentDir)](
+                                                       const ApiRequest&) { return route->DataText(); }));
         http.Post("/common/push/token", Api([this](const ApiRequest& r) { return PushToken(r); }));
         http.Post("/service/log/event", Api([this](const ApiRequest& r) { return EventLog(r); }));
         http.Get(R"(/files/.+)", [this](const httplib::Request& req, httplib::Response& res) {

@@ -1,16 +1,37 @@
 #include "services/ABManager.h"
 
+#include "platform/core/MainThreadDispatcher.h"
+#include "services/ABFetchSequence.h"
+#include "services/CrashlyticsHelper.h"
+#include "services/FirebaseHelper.h"
+#include "services/RemoteConfig.h"
+
+#include <mutex>
+
 namespace Korvo::Game {
 namespace {
 
 struct ABState {
     ABDict dict = ABManager::Defaults();
     bool fetched = false;
+    bool initStarted = false;
+    uint64_t launch = 0; // a sequence of an earlier launch stops at its next step
 };
 
 ABState& State() {
     static ABState state;
     return state;
+}
+
+// What requests built off the main thread read: a copy, never the table being changed.
+std::mutex& PublishedMutex() {
+    static std::mutex m;
+    return m;
+}
+
+nlohmann::ordered_json& Published() {
+    static nlohmann::ordered_json flags = ABManager::Defaults().ToJson();
+    return flags;
 }
 
 } // namespace
@@ -40,6 +61,13 @@ std::optional<std::string> ABDict::GetString(std::string_view key) const {
     return std::to_string(std::get<int64_t>(*v));
 }
 
+nlohmann::ordered_json ABDict::ToJson() const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : _entries)
+        std::visit([&out, &k](const auto& value) { out[k] = value; }, v);
+    return out;
+}
+
 ABDict ABManager::Defaults() {
     ABDict d;
     d.Set("ab_flag", std::string("cover"));
@@ -51,12 +79,59 @@ ABDict ABManager::Defaults() {
     return d;
 }
 
-ABDict& ABManager::GetABDict() { return State().dict; }
-bool ABManager::IsFetched() { return State().fetched; }
+void ABManager::Init() {
+    ABState& s = State();
+    if (s.initStarted) return;
+    s.initStarted = true;
+    Quorlin::Platform::Spawn(ABFetchSequence::Run(s.launch));
+}
+
+bool ABManager::IsInitStarted() {
+    return State().initStarted;
+}
+
+ABDict& ABManager::GetABDict() {
+    return State().dict;
+}
+bool ABManager::IsFetched() {
+    return State().fetched;
+}
+
+nlohmann::ordered_json ABManager::FlagsForRequest() {
+    if (Quorlin::Platform::MainThreadDispatcher::Instance().IsMainThread()) return State().dict.ToJson();
+    std::lock_guard lock(PublishedMutex());
+    return Published();
+}
+
+void ABManager::PublishFlags() {
+    nlohmann::ordered_json flags = State().dict.ToJson();
+    std::lock_guard lock(PublishedMutex());
+    Published() = std::move(flags);
+}
+
+void ABManager::MarkFetched() {
+    State().fetched = true;
+}
+
+uint64_t ABManager::Launch() {
+    return State().launch;
+}
 
 void ABManager::ResetToDefaults() {
     State().dict = Defaults();
     State().fetched = false;
+    PublishFlags();
+}
+
+void ABManager::ResetForNewLaunch() {
+    ResetToDefaults();
+    ABState& s = State();
+    s.initStarted = false;
+    ++s.launch;
+    FetchedCallback = {};
+    RemoteConfig::Instance().Reset();
+    FirebaseHelper::Reset();
+    CrashlyticsHelper::isAvailable = false;
 }
 
 } // namespace Korvo::Game

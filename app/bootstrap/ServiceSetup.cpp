@@ -4,6 +4,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/core/Uuid.h"
+#include "services/ABManager.h"
 #include "services/AnalyticsSdk.h"
 #include "services/AttributionSdk.h"
 #include "services/LogManager.h"
@@ -51,7 +52,12 @@ Korvo::Utility::ServiceHooks ServiceSetup::PlatformHooks() {
     hooks.randomSalt = [] { return static_cast<int32_t>(Platform::Random::Shared().Range(0, 2147483647)); };
     hooks.serverTimestamp = [] { return Platform::Time::WallClockMs(); };
     AddTrackingHooks(hooks);
+    AddRemoteFlags(hooks);
     return hooks;
+}
+
+void ServiceSetup::AddRemoteFlags(Korvo::Utility::ServiceHooks& hooks) {
+    hooks.abFlags = [] { return Korvo::Game::ABManager::FlagsForRequest(); };
 }
 
 void ServiceSetup::Install() {

@@ -14,13 +14,17 @@ class ServiceSetup {
 public:
     // Hooks on the platform: `setting` reads this run's values first, then the settings store;
     // `newUuid` is Uuid, `randomSalt` the shared Random, `serverTimestamp` the wall clock (until
-    // the time correction is wired), `appsFlyerId` the attribution layer's id. Other hooks stay
-    // empty (their desktop answers apply).
+    // the time correction is wired), `appsFlyerId` the attribution layer's id, `abFlags`
+    // (AddRemoteFlags). Other hooks stay empty (their desktop answers apply).
     static Korvo::Utility::ServiceHooks PlatformHooks();
     // ServiceHooks::Install(PlatformHooks()), then Tracker's sinks: the event log (LogManager)
     // and the two SDK layers (AnalyticsSdk, AttributionSdk). The event log itself starts with
     // Tracker::SetupLogger in the splash flow.
     static void Install();
+
+    // The remote flag table on every request: `abFlags` reads ABManager's table, in its order
+    // (the defaults until the remote values are applied). PlatformHooks() calls it.
+    static void AddRemoteFlags(Korvo::Utility::ServiceHooks& hooks);
 
     // A value for this run only, read before the settings store and never saved: the address of
     // the in-process server changes with every run, so it must not outlive it.

@@ -15,6 +15,7 @@
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
+#include "services/ABManager.h"
 #include "services/NetworkHelper.h"
 
 namespace Quorlin::App {
@@ -72,6 +73,7 @@ std::shared_ptr<StageModel> GameFlow::FindStage(const std::string& sid) {
 }
 
 void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
+    Korvo::Game::ABManager::Init();
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {
