@@ -30,7 +30,9 @@ void BaseDialog::OnEnable() {
     if (!_dismissed) _keys.Open([this](P::Key key) { return KeyPressed(key); });
 }
 
-void BaseDialog::OnDisable() { _keys.Close(); }
+void BaseDialog::OnDisable() {
+    _keys.Close();
+}
 
 bool BaseDialog::KeyPressed(P::Key key) {
     switch (key) {

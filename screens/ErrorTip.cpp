@@ -33,7 +33,9 @@ void ErrorTip::OnEnable() {
     });
 }
 
-void ErrorTip::OnDisable() { _keys.Close(); }
+void ErrorTip::OnDisable() {
+    _keys.Close();
+}
 
 void ErrorTip::OnDestroy() {
     _keys.Close();

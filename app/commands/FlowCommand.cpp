@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
-#include "app/flow/GameFlow.h"
 #include "app/commands/WindowLoop.h"
+#include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
 #include "app/play/GameShutdown.h"
 #include "app/play/LaneKeyPositions.h"
-#include "app/play/QuitSignal.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
+#include "app/play/QuitSignal.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
@@ -167,7 +167,8 @@ int RunHeadless(const FlowArguments& args) {
         const auto outcome = flow.Outcome();
         if (stop == HeadlessFlow::Stop::Stopped) {
             // nothing on standard output: the play did not end
-        } else if (options->json) std::cout << flow.ToJson().dump() << "\n";
+        } else if (options->json)
+            std::cout << flow.ToJson().dump() << "\n";
         else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
         case HeadlessFlow::Stop::Played: return 0;

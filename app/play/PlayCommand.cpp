@@ -58,8 +58,8 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
         const auto folder = std::filesystem::path(options->screenshot).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-            err << "quorlin play: cannot write the screenshot " << options->screenshot << ": no folder " << folder.string()
-                << "\n";
+            err << "quorlin play: cannot write the screenshot " << options->screenshot << ": no folder "
+                << folder.string() << "\n";
             return 1;
         }
     }
@@ -76,8 +76,10 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
     }
     if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
     else out << HeadlessPlay::ToTable(outcome);
-    if (outcome.exitStatus == 3) err << "quorlin play: the play was still running after ten minutes\n";
-    else if (outcome.stopped) err << "quorlin play: stopped before the play ended\n";
+    if (outcome.exitStatus == 3)
+        err << "quorlin play: the play was still running after ten minutes\n";
+    else if (outcome.stopped)
+        err << "quorlin play: stopped before the play ended\n";
     return outcome.exitStatus;
 }
 

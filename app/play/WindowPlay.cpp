@@ -2,15 +2,15 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 
+#include "app/play/LaneKeyPositions.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/NotificationHub.h"
 #include "platform/core/Time.h"
 #include "platform/engine/TouchInput.h"
-#include "app/play/LaneKeyPositions.h"
 
 namespace Quorlin::Play {
 

@@ -8,15 +8,15 @@
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
 #include "content/fetch/BeatmapResourceManager.h"
-#include "content/hub/BeginnerGuiderHelper.h"
-#include "screens/MainRoomHolder.h"
 #include "content/fetch/DecryptorUtils.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/crypto/Bytes.h"
 #include "platform/engine/SceneManager.h"
 #include "screens/I18N.h"
+#include "screens/MainRoomHolder.h"
 #include "services/NetSettings.h"
 
 namespace QuorlinE2e {

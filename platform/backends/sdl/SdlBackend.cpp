@@ -50,7 +50,9 @@ bool EnvSet(const char* name) {
 // Without a display server and without a driver chosen on purpose (the dummy driver of tests and
 // screenshots), SDL may still pick a driver that shows nothing anywhere; the game would then run
 // invisibly until killed.
-bool DisplayAvailable() { return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+bool DisplayAvailable() {
+    return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
 
 } // namespace
 
@@ -313,7 +315,8 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* 
     std::fclose(probe);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return fail(SDL_GetError());
-    const bool read = SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    const bool read =
+        SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     const bool ok = read && IMG_SavePNG(s, file.string().c_str()) == 0;
     const std::string why = ok ? std::string() : SDL_GetError();
     SDL_FreeSurface(s);
@@ -321,11 +324,17 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* 
     return true;
 }
 
-double SdlBackend::FrameCap() const { return _impl->pacer.Rate(); }
-int64_t SdlBackend::FramesDrawn() const { return _impl->drawn; }
+double SdlBackend::FrameCap() const {
+    return _impl->pacer.Rate();
+}
+int64_t SdlBackend::FramesDrawn() const {
+    return _impl->drawn;
+}
 double SdlBackend::SecondsRun() const {
     return _impl->frames == 0 ? 0.0 : std::chrono::duration<double>(Clock::now() - _impl->start).count();
 }
-const std::string& SdlBackend::AudioProblem() const { return _impl->audioProblem; }
+const std::string& SdlBackend::AudioProblem() const {
+    return _impl->audioProblem;
+}
 
 } // namespace Quorlin::Platform
