@@ -1,92 +1,113 @@
-// quorlin: the game client. Each sub-command lives in app/commands/; this file only dispatches.
+// quorlin: the game client. Each sub-command lives in app/commands/; this file only sorts the
+// global options from the command and dispatches.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Version.h"
 #include "app/bootstrap/ServiceSetup.h"
+#include "app/commands/CommandHelp.h"
+#include "app/commands/CommandSupport.h"
 #include "app/commands/FlowCommand.h"
 #include "app/commands/StagesCommand.h"
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
-#include "platform/core/AppPaths.h"
+#include "app/play/QuitSignal.h"
 
 namespace {
 
-using namespace Quorlin::Platform;
+// The options that mean the same for every command, wherever they stand; the rest in order.
+struct GlobalArguments {
+    bool help = false;
+    bool version = false;
+    bool dataDirGiven = false;
+    std::string dataDir;
+    std::vector<std::string> rest;
+};
 
-void PrintHelp() {
-    std::printf(
-        "quorlin %s - a four-lane rhythm game\n"
-        "\n"
-        "usage: quorlin [--help] [--version] [--data-dir DIR]\n"
-        "               [--window [--frames N] [--screenshot FILE] [--software] [--content DIR]]\n"
-        "               [stages [--content DIR]]\n"
-        "               [--stage SID | --start] [--frames N] [--screenshot FILE] [--software] [--content DIR]\n"
-        "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill]\n"
-        "               [--revive accept|decline] [--json] [--content DIR]\n"
-        "       quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
-        "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill]\n"
-        "                    [--revive accept|decline] [--json]\n"
-        "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
-        "\n"
-        "  --help      show this text\n"
-        "  --version   print the version\n"
-        "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n"
-        "  stages      list the stages of the API host (sid, aid, title, artist, difficulty, locked)\n"
-        "  --stage SID play that stage through the loading scene in the window\n"
-        "  --start     start as the game does: the guide when it has not been shown, else the main list\n"
-        "  --headless  the same flow without a window on virtual time; prints the play's result\n"
-        "              (--json: that of `play --json` plus \"progress_shown\", the loading percents)\n"
-        "  --window    open the desktop window (the play room scene when it exists, else a test\n"
-        "              scene); F11 fullscreen, F3 frame times, D F J K lanes, Escape pause\n"
-        "    --frames N         close after N frames\n"
-        "    --screenshot FILE  save the last frame as a PNG on closing\n"
-        "    --software         use the software renderer\n"
-        "    --toast KEY        show the toast of a localized text (a developer aid)\n"
-        "  --content DIR  with no API host set (setting \"quorlin.api_host\"), the game starts its\n"
-        "              own server on 127.0.0.1; DIR is its content (default: setting\n"
-        "              \"quorlin.content_dir\", else the demo catalogue)\n"
-        "  play        play a stage in the window (music on the audio device, D F J K and the\n"
-        "              mouse judged, Escape pause) and print the result; --headless: without a\n"
-        "              window on virtual time (--json: summary, ending and per-cell grades as one\n"
-        "              JSON object); --tutorial: the built-in tutorial stage\n",
-        QUORLIN_VERSION);
+bool IsCommandWord(const std::string& a) {
+    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
+           a == "--headless";
+}
+
+// Options of the commands that take a value: a value such as "--help" after them is the value,
+// not the global option.
+bool TakesValue(const std::string& a) {
+    return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
+           a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
+           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at";
+}
+
+bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            g.help = true;
+        } else if (a == "--version") {
+            g.version = true;
+        } else if (a == "--data-dir") {
+            if (!Quorlin::App::TakeValue(argc, argv, i, g.dataDir)) return false;
+            g.dataDirGiven = true;
+        } else if (a.rfind("--data-dir=", 0) == 0) {
+            g.dataDir = a.substr(11);
+            g.dataDirGiven = true;
+        } else {
+            g.rest.push_back(a);
+            if (TakesValue(a) && i + 1 < argc) g.rest.push_back(argv[++i]);
+        }
+    }
+    if (g.dataDirGiven && g.dataDir.empty()) {
+        std::fprintf(stderr, "quorlin: --data-dir needs a folder\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc <= 1 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        PrintHelp();
+    // First of all: a SIGINT or SIGTERM from here on ends the run through the orderly shutdown.
+    Quorlin::Play::QuitSignal::Install();
+    using namespace Quorlin::App;
+
+    GlobalArguments g;
+    if (!ParseGlobal(argc, argv, g)) return 2;
+    const std::string command = g.rest.empty() ? std::string() : g.rest.front();
+    if (g.help) {
+        PrintHelp(HelpTopicFor(command));
         return 0;
     }
-    // A headless play is self-contained: no data directory, no services, no server.
-    if (std::strcmp(argv[1], "play") == 0)
-        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc), QUORLIN_ASSETS_DIR, std::cout,
-                                             std::cerr);
-    if (!AppPaths::Init(argc, argv)) return 1;
-    Quorlin::App::ServiceSetup::Install();
-    // --data-dir may come first; the sub-command is the first other argument.
-    int command = 1;
-    while (command < argc && (std::strcmp(argv[command], "--data-dir") == 0 ||
-                              std::strncmp(argv[command], "--data-dir=", 11) == 0)) {
-        command += std::strcmp(argv[command], "--data-dir") == 0 ? 2 : 1;
-    }
-    if (command >= argc) {
-        PrintHelp();
-        return 0;
-    }
-    const std::string name = argv[command];
-    if (name == "--window") return Quorlin::App::RunWindow(argc, argv, command);
-    if (name == "stages" || name == "--catalogue") return Quorlin::App::RunStages(argc, argv, command);
-    if (name == "--stage" || name == "--start" || name == "--headless") return Quorlin::App::RunFlow(argc, argv, command);
-    if (std::strcmp(argv[command], "--version") == 0) {
+    if (g.version) {
         std::printf("quorlin %s\n", QUORLIN_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", argv[command]);
-    return 2;
+    if (g.rest.empty()) {
+        PrintHelp(HelpTopic::General);
+        return 0;
+    }
+    if (!IsCommandWord(command)) {
+        std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", command.c_str());
+        return 2;
+    }
+    // A play is self-contained: no services, no server; the data folder only when one is given
+    // (the window reads its key settings there).
+    if (command == "play") {
+        if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
+        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                                             QUORLIN_ASSETS_DIR, std::cout, std::cerr);
+    }
+    if (!PrepareDataDir(g.dataDir)) return 1;
+    ServiceSetup::Install();
+
+    // The commands read argv-style arguments, the command word at index 1.
+    std::vector<char*> args;
+    args.push_back(argv[0]);
+    for (auto& a : g.rest)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    const int n = static_cast<int>(args.size()) - 1;
+    if (command == "--window") return RunWindow(n, args.data(), 1);
+    if (command == "stages" || command == "--catalogue") return RunStages(n, args.data(), 1);
+    return RunFlow(n, args.data(), 1);
 }

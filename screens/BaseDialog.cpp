@@ -26,7 +26,29 @@ void BaseDialog::Awake() {
         _closeListener = b->OnClick().AddListener([this] { Clicked(_closeHandler, true); });
 }
 
+void BaseDialog::OnEnable() {
+    if (!_dismissed) _keys.Open([this](P::Key key) { return KeyPressed(key); });
+}
+
+void BaseDialog::OnDisable() {
+    _keys.Close();
+}
+
+bool BaseDialog::KeyPressed(P::Key key) {
+    switch (key) {
+    case P::Key::Enter:
+        DialogKeys::Press(doneButton.Get());
+        return true;
+    case P::Key::Escape:
+        if (!DialogKeys::Press(cancelButton.Get())) DialogKeys::Press(closeButton.Get());
+        return true;
+    default:
+        return false;
+    }
+}
+
 void BaseDialog::OnDestroy() {
+    _keys.Close();
     if (auto* b = doneButton.Get()) b->OnClick().RemoveListener(_doneListener);
     if (auto* b = cancelButton.Get()) b->OnClick().RemoveListener(_cancelListener);
     if (auto* b = closeButton.Get()) b->OnClick().RemoveListener(_closeListener);

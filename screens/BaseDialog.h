@@ -5,6 +5,11 @@
 // Each button has one handler slot (a new handler replaces the old one). Without a handler the
 // confirm and cancel buttons do nothing and the close button dismisses the dialog.
 //
+// While it is shown the dialog takes the command keys first (it is modal): Enter presses the
+// confirm button, Escape the cancel button, or the close button when there is no cancel; both
+// are consumed even when the button they stand for is hidden, so nothing under the dialog (the
+// play room's pause) sees them.
+//
 // A dialog lives in the scene that was active when it was made and ends with it, unless
 // KeepAcrossScenes() was called (a failure shown while the scene changes underneath).
 #include <functional>
@@ -14,6 +19,8 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/KeyInput.h"
+#include "screens/DialogKeys.h"
 
 namespace Korvo::Game {
 
@@ -57,10 +64,13 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     void Clicked(Handler& handler, bool isClose);
+    bool KeyPressed(Quorlin::Platform::Key key);
 
     Handler _doneHandler;
     Handler _cancelHandler;
@@ -69,6 +79,7 @@ private:
     int _cancelListener = 0;
     int _closeListener = 0;
     bool _dismissed = false;
+    DialogKeys _keys;
 };
 
 // The full-screen loading mask: a dialog with a spinner and no buttons.

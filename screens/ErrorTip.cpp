@@ -23,7 +23,22 @@ void ErrorTip::Awake() {
     if (auto* b = closeButton.Get()) _closeListener = b->OnClick().AddListener([this] { Finish(); });
 }
 
+void ErrorTip::OnEnable() {
+    if (_ended) return;
+    // Enter and Escape close the toast as its close button does; other keys pass on.
+    _keys.Open([this](P::Key key) {
+        if (key != P::Key::Enter && key != P::Key::Escape) return false;
+        Finish();
+        return true;
+    });
+}
+
+void ErrorTip::OnDisable() {
+    _keys.Close();
+}
+
 void ErrorTip::OnDestroy() {
+    _keys.Close();
     if (auto* b = closeButton.Get()) b->OnClick().RemoveListener(_closeListener);
 }
 

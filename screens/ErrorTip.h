@@ -1,7 +1,7 @@
 #pragma once
 // The toast: a short message that goes away by itself. It shows its text when it starts and
-// ends after its duration or when its close button is tapped; ending calls the finished
-// handler once and destroys the toast.
+// ends after its duration or when its close button is tapped (or Enter / Escape pressed while
+// it is up); ending calls the finished handler once and destroys the toast.
 //
 // Duration: a manual duration above 0 is used as is; a manual duration of 0 or less keeps the
 // toast until it is closed; without one, the text's length in characters times a time per
@@ -14,6 +14,8 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/KeyInput.h"
+#include "screens/DialogKeys.h"
 #include "screens/LocalizationManager.h"
 
 namespace Korvo::Game {
@@ -41,6 +43,8 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -50,6 +54,7 @@ private:
     std::optional<double> _endTime;
     bool _ended = false;
     int _closeListener = 0;
+    DialogKeys _keys;
 };
 
 } // namespace Korvo::Game

@@ -1,19 +1,25 @@
 #include "app/commands/FlowCommand.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
+#include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
+#include "app/play/GameShutdown.h"
+#include "app/play/LaneKeyPositions.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
+#include "app/play/QuitSignal.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
@@ -31,31 +37,51 @@ struct FlowArguments {
     long long frames = -1;
     std::string screenshot;
     bool software = false;
+    double pauseAtMs = -1;
+    std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::vector<std::string> playArgs; // handed to the play runner's parser
 };
 
 // False with the reason on standard error.
 bool Parse(int argc, char** argv, int command, FlowArguments& out) {
+    bool windowOnly = false;
     for (int i = command; i < argc; ++i) {
         const std::string a = argv[i];
+        std::string v;
         if (IsDataDirArgument(argc, argv, i) || a == "--start") continue;
         if (a == "--headless") {
             out.headless = true;
-        } else if (a == "--stage" && i + 1 < argc) {
-            out.sid = argv[++i];
-        } else if (a == "--content" && i + 1 < argc) {
-            out.contentDir = argv[++i];
+        } else if (a == "--stage") {
+            if (!TakeValue(argc, argv, i, out.sid)) return false;
+        } else if (a == "--content") {
+            if (!TakeValue(argc, argv, i, out.contentDir)) return false;
         } else if (a == "--software") {
-            out.software = true;
-        } else if (a == "--screenshot" && i + 1 < argc) {
-            out.screenshot = argv[++i];
-        } else if (a == "--frames" && i + 1 < argc) {
+            out.software = windowOnly = true;
+        } else if (a == "--screenshot") {
+            if (!TakeValue(argc, argv, i, out.screenshot)) return false;
+            windowOnly = true;
+        } else if (a == "--frames") {
+            if (!TakeValue(argc, argv, i, v) || !ParseFrames(v, out.frames)) return false;
+            windowOnly = true;
+        } else if (a == "--pause-at") {
+            if (!TakeValue(argc, argv, i, v)) return false;
             char* end = nullptr;
-            out.frames = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end != '\0' || out.frames < 0) {
-                std::fprintf(stderr, "quorlin: --frames wants a non-negative number\n");
+            out.pauseAtMs = std::strtod(v.c_str(), &end);
+            if (v.empty() || !end || *end != '\0' || !std::isfinite(out.pauseAtMs) || out.pauseAtMs < 0) {
+                std::fprintf(stderr, "quorlin: --pause-at wants a playing time in ms, not '%s'\n", v.c_str());
                 return false;
             }
+            windowOnly = true;
+        } else if (a == "--quit-at") {
+            if (!TakeValue(argc, argv, i, v)) return false;
+            out.quitAt = Quorlin::Play::ParsePlayMoment(v);
+            if (!out.quitAt) {
+                std::fprintf(stderr, "quorlin: --quit-at wants one of %s, not '%s'\n", Quorlin::Play::PlayMomentNames(),
+                             v.c_str());
+                return false;
+            }
+            out.playArgs.push_back(a);
+            out.playArgs.push_back(v);
         } else if (a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid") {
             // The stage brings these; taking them here would play something else than was loaded.
             std::fprintf(stderr, "quorlin: %s belongs to `quorlin play`; the stage brings its own\n", a.c_str());
@@ -64,12 +90,18 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             out.playArgs.push_back(a);
         }
     }
-    if (!out.headless && !out.playArgs.empty()) {
-        std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", out.playArgs.front().c_str());
-        return false;
+    if (!out.headless) {
+        for (size_t i = 0; i < out.playArgs.size(); ++i) {
+            if (out.playArgs[i] == "--quit-at") {
+                ++i;
+                continue;
+            }
+            std::fprintf(stderr, "quorlin: unknown argument '%s' (see --help)\n", out.playArgs[i].c_str());
+            return false;
+        }
     }
-    if (out.headless && (out.frames >= 0 || !out.screenshot.empty() || out.software)) {
-        std::fprintf(stderr, "quorlin: --frames, --screenshot and --software are for the window\n");
+    if (out.headless && windowOnly) {
+        std::fprintf(stderr, "quorlin: --frames, --screenshot, --software and --pause-at are for the window\n");
         return false;
     }
     return true;
@@ -133,7 +165,10 @@ int RunHeadless(const FlowArguments& args) {
         flow.Begin(stage);
         const HeadlessFlow::Stop stop = flow.Run();
         const auto outcome = flow.Outcome();
-        if (options->json) std::cout << flow.ToJson().dump() << "\n";
+        if (stop == HeadlessFlow::Stop::Stopped) {
+            // nothing on standard output: the play did not end
+        } else if (options->json)
+            std::cout << flow.ToJson().dump() << "\n";
         else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
         case HeadlessFlow::Stop::Played: return 0;
@@ -146,6 +181,11 @@ int RunHeadless(const FlowArguments& args) {
         case HeadlessFlow::Stop::TimeLimit:
             std::fprintf(stderr, "quorlin: the stage was still loading or playing at the time limit\n");
             return 3;
+        case HeadlessFlow::Stop::Stopped:
+            // Asked for: a normal end, with nothing played to report.
+            std::fprintf(stderr, "quorlin: stopped%s\n",
+                         Quorlin::Play::QuitSignal::Raised() ? " by a signal" : " at the --quit-at moment");
+            return 0;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorlin: %s\n", e.what());
@@ -155,6 +195,7 @@ int RunHeadless(const FlowArguments& args) {
 }
 
 int RunInWindow(const FlowArguments& args) {
+    if (!CheckScreenshotPath(args.screenshot)) return 1;
     LocalServerBootstrap local;
     if (!StartLocalServer(local, args.contentDir)) return 1;
     int status = 0;
@@ -165,13 +206,28 @@ int RunInWindow(const FlowArguments& args) {
         AssetCatalogue::Instance().SetRoot(QUORLIN_ASSETS_DIR);
         SdlBackend::Options options;
         options.softwareRenderer = args.software;
-        SdlBackend backend(options);
-        backend.SetLaneKeyPositions(LaneKeyCentres());
+        // Declared after the server: the run's scenes, services and window end first.
+        Quorlin::Play::GameLifetime<SdlBackend> game;
+        SdlBackend& backend = game.Open(options);
+        ReportAudioProblem(backend.AudioProblem());
+        backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
         GameFlow::AttachControllers({});
         GameFlow::Begin(stage);
-        backend.Run(args.frames);
-        if (!args.screenshot.empty() && !backend.SaveScreenshot(args.screenshot)) return 1;
+        WindowLoopOptions loop;
+        loop.frames = args.frames;
+        loop.quitAt = args.quitAt;
+        loop.pauseAtMs = args.pauseAtMs;
+        RunWindowLoop(backend, loop);
+        if (args.frames >= 0 || args.quitAt) PrintFrameReport(backend);
+        std::string why;
+        if (!args.screenshot.empty() && !backend.SaveScreenshot(args.screenshot, &why)) {
+            std::fprintf(stderr, "quorlin: cannot save the screenshot: %s\n", why.c_str());
+            return 1;
+        }
+    } catch (const NoDisplayError& e) {
+        std::fprintf(stderr, "quorlin: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorlin: cannot open the window: %s\n", e.what());
         return 1;

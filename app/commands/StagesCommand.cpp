@@ -24,8 +24,8 @@ int RunStages(int argc, char** argv, int command) {
     std::string contentDir;
     for (int i = command + 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--content" && i + 1 < argc) {
-            contentDir = argv[++i];
+        if (a == "--content") {
+            if (!TakeValue(argc, argv, i, contentDir)) return 2;
         } else if (!IsDataDirArgument(argc, argv, i)) {
             std::fprintf(stderr, "quorlin: unknown argument '%s' for %s (see --help)\n", argv[i], argv[command]);
             return 2;
@@ -36,7 +36,8 @@ int RunStages(int argc, char** argv, int command) {
     const std::string host = Korvo::Utility::NetSettings::ApiHost();
     try {
         const auto rows = GameFlow::Catalogue();
-        std::printf("%zu stages from %s\n", rows.size(), host.c_str());
+        // Standard output is the table alone, so it can be cut and sorted.
+        std::fprintf(stderr, "%zu stages from %s\n", rows.size(), host.c_str());
         std::printf("sid\taid\ttitle\tartist\tdifficulty\tlocked\n");
         for (const auto& row : rows)
             std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", row.sid.c_str(), row.aid.c_str(), row.title.c_str(),

@@ -3,15 +3,18 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
+#include "app/commands/WindowLoop.h"
+#include "app/play/GameShutdown.h"
+#include "app/play/LaneKeyPositions.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
@@ -19,7 +22,6 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
-#include "platform/core/MainThreadDispatcher.h"
 #include "playroom/rules/LaneZones.h"
 #include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
@@ -101,34 +103,34 @@ int RunWindow(int argc, char** argv, int command) {
     std::string toastKey;
     for (int i = command + 1; i < argc; ++i) {
         const std::string a = argv[i];
+        std::string v;
         if (IsDataDirArgument(argc, argv, i)) {
             continue;
-        } else if (a == "--content" && i + 1 < argc) {
-            contentDir = argv[++i];
+        } else if (a == "--content") {
+            if (!TakeValue(argc, argv, i, contentDir)) return 2;
         } else if (a == "--software") {
             options.softwareRenderer = true;
-        } else if (a == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            frames = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end != '\0' || frames < 0) {
-                std::fprintf(stderr, "quorlin: --frames wants a non-negative number\n");
-                return 2;
-            }
-        } else if (a == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (a == "--toast" && i + 1 < argc) {
-            toastKey = argv[++i];
+        } else if (a == "--frames") {
+            if (!TakeValue(argc, argv, i, v) || !ParseFrames(v, frames)) return 2;
+        } else if (a == "--screenshot") {
+            if (!TakeValue(argc, argv, i, screenshot)) return 2;
+        } else if (a == "--toast") {
+            if (!TakeValue(argc, argv, i, toastKey)) return 2;
         } else {
             std::fprintf(stderr, "quorlin: unknown argument '%s' for --window (see --help)\n", argv[i]);
             return 2;
         }
     }
+    if (!CheckScreenshotPath(screenshot)) return 1;
     Quorlin::App::LocalServerBootstrap local;
     if (!StartLocalServer(local, contentDir)) return 1;
     try {
         Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
-        SdlBackend backend(options);
-        backend.SetLaneKeyPositions(LaneKeyCentres());
+        // Declared after the server: the run's scenes, services and window end first.
+        Quorlin::Play::GameLifetime<SdlBackend> game;
+        SdlBackend& backend = game.Open(options);
+        ReportAudioProblem(backend.AudioProblem());
+        backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         // The scene's layout carries the HUD, touch and cell view components: without them
         // known the scene does not build and the window stays empty.
         Korvo::Game::PlayRoom::RegisterPlayRoomHudComponents();
@@ -144,10 +146,18 @@ int RunWindow(int argc, char** argv, int command) {
                 Korvo::Game::ToastManager::Instance()->Show(Korvo::Game::I18N::Text(toastKey, toastKey));
             });
         }
-        backend.Run(frames);
-        if (!screenshot.empty() && !backend.SaveScreenshot(screenshot)) return 1;
-        std::printf("frames %lld, work per frame: median %.2f ms, p99 %.2f ms\n", static_cast<long long>(backend.FramesRun()),
-                    backend.MedianFrameWorkMs(), backend.P99FrameWorkMs());
+        WindowLoopOptions loop;
+        loop.frames = frames;
+        RunWindowLoop(backend, loop);
+        std::string why;
+        if (!screenshot.empty() && !backend.SaveScreenshot(screenshot, &why)) {
+            std::fprintf(stderr, "quorlin: cannot save the screenshot: %s\n", why.c_str());
+            return 1;
+        }
+        PrintFrameReport(backend);
+    } catch (const NoDisplayError& e) {
+        std::fprintf(stderr, "quorlin: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorlin: cannot open the window: %s\n", e.what());
         return 1;

@@ -5,6 +5,9 @@
 
 #include "ads/ADHelper.h"
 #include "app/flow/GameFlow.h"
+#include "app/play/GameShutdown.h"
+#include "app/play/PlayMoment.h"
+#include "app/play/QuitSignal.h"
 #include "app/play/SimulatedADLoader.h"
 #include "content/fetch/BeatmapResourceManager.h"
 #include "content/hub/PlayRoomCenter.h"
@@ -63,9 +66,8 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         if (std::find(_progress.begin(), _progress.end(), percent) == _progress.end()) _progress.push_back(percent);
     });
     _sceneHandler = GameFlow::AttachControllers([this](ComponentRef<Korvo::Game::GameStageController> controller) {
-        // The previous room's driver stays until the end: its controller may still report.
-        if (_driver) _finishedDrivers.push_back(std::move(_driver));
-        _driver = std::make_unique<Quorlin::Play::PlayDriver>(controller, _options, _inputs);
+        // The previous room (and its controller) is gone by now; its driver goes with it.
+        _driver = std::make_shared<Quorlin::Play::PlayDriver>(controller, _options, _inputs);
         ++_roomsOpened;
         _roomOpenedFrame = _backend->NextFrame();
     });
@@ -80,14 +82,11 @@ HeadlessFlow::~HeadlessFlow() {
     Korvo::Game::LoadingPresenter::SetProgressListener({});
     SceneManager::Instance().RemoveActiveSceneChangedHandler(_sceneHandler);
     SceneManager::Instance().RemoveActiveSceneChangedHandler(_mainListHandler);
-    // Leave nothing of the flow behind for the next run in this process; the drivers go after
-    // the scenes, whose controllers report to them.
-    Engine::Instance().Reset();
-    Korvo::Game::PlayRoomCenter::Instance().TryDestroyRoom();
-    Korvo::Ads::ADManager::Instance().Reset();
-    SceneHelper::Reset();
+    // Leave nothing of the flow behind for the next run in this process: the scenes end while
+    // the services they use are alive, then the services' state, then the backend.
     _driver.reset();
-    _finishedDrivers.clear();
+    Quorlin::Play::GameShutdown::EndScenesAndServices();
+    _backend.reset();
 }
 
 void HeadlessFlow::Begin(std::shared_ptr<Korvo::Game::StageModel> stage) {
@@ -102,8 +101,13 @@ HeadlessFlow::Stop HeadlessFlow::Run() {
     const int roomsAtStart = _roomsOpened;
     const int listsAtStart = _mainListsOpened;
     std::optional<Stop> stop;
+    _stopRequested = false;
     auto stopped = [&] {
-        if (_driver && _roomsOpened > roomsAtStart && _driver->Finished()) {
+        if (Quorlin::Play::QuitSignal::Raised() ||
+            (_options.quitAt && Quorlin::Play::IsAtPlayMoment(*_options.quitAt))) {
+            _stopRequested = true;
+            stop = Stop::Stopped;
+        } else if (_driver && _roomsOpened > roomsAtStart && _driver->Finished()) {
             stop = Stop::Played;
         } else if (_mainListsOpened > listsAtStart && InScene(SceneHelper::kMainRoom)) {
             stop = RetryDialog() != nullptr ? Stop::RetryDialog : Stop::MainList;
@@ -113,6 +117,7 @@ HeadlessFlow::Stop HeadlessFlow::Run() {
         return stop.has_value();
     };
     if (!_backend->RunUntil(stopped, kLoadingFrameBound + playFrames)) return Stop::TimeLimit;
+    if (*stop == Stop::Stopped) return *stop;
     // The dialog is made in the frame the main list is asked for; one more frame settles it.
     if (*stop != Stop::Played) _backend->RunFrames(1);
     if (*stop == Stop::MainList && RetryDialog() != nullptr) return Stop::RetryDialog;

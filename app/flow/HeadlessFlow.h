@@ -34,6 +34,7 @@ public:
         RetryDialog, // the load failed: the main list with the retry dialog over it
         MainList,    // the main list without a dialog (the guide had been shown, no stage asked)
         TimeLimit,   // still loading or playing at the bound
+        Stopped,     // a stop was asked for: SIGINT / SIGTERM, or the options' quitAt moment
     };
 
     // `options` supplies fps, input, ads and revive; its beatmap and music are not used.
@@ -68,6 +69,11 @@ public:
     nlohmann::ordered_json ToJson() const;
 
     Quorlin::Platform::HeadlessBackend& Backend() { return *_backend; }
+    // The driver of the current play room (none before the first). A room's driver goes when
+    // the next room opens; it unhooks itself from its controller.
+    std::weak_ptr<const Quorlin::Play::PlayDriver> CurrentDriver() const { return _driver; }
+    // Whether a stop was asked for (a signal, --quit-at) and ended the last Run().
+    bool StopRequested() const { return _stopRequested; }
 
 private:
     bool InScene(const char* name) const;
@@ -75,14 +81,14 @@ private:
     Quorlin::Play::PlayOptions _options;
     std::vector<Quorlin::Play::InputEvent> _inputs;
     std::unique_ptr<Quorlin::Platform::HeadlessBackend> _backend;
-    std::unique_ptr<Quorlin::Play::PlayDriver> _driver;
-    std::vector<std::unique_ptr<Quorlin::Play::PlayDriver>> _finishedDrivers;
+    std::shared_ptr<Quorlin::Play::PlayDriver> _driver;
     std::vector<int> _progress;
     int _roomsOpened = 0;
     int64_t _roomOpenedFrame = -1;
     int _sceneHandler = 0;
     int _mainListHandler = 0;
     int _mainListsOpened = 0;
+    bool _stopRequested = false;
 };
 
 } // namespace Quorlin::App

@@ -9,10 +9,13 @@
 #include <stdexcept>
 
 #include "ads/ADHelper.h"
+#include "app/play/GameShutdown.h"
 #include "app/play/PlayDriver.h"
+#include "app/play/PlayMoment.h"
+#include "app/play/QuitSignal.h"
 #include "app/play/SimulatedADLoader.h"
-#include "content/hub/PlayRoomCenter.h"
 #include "content/fetch/ResourceWrapper.h"
+#include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/backends/headless/HeadlessBackend.h"
@@ -137,6 +140,11 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     }
 
     frames.Open();
+    // However the run ends (the play's ending, a stop, an exception), scenes and services go
+    // before the frames' backend does.
+    struct EndOfRun {
+        ~EndOfRun() { GameShutdown::EndScenesAndServices(); }
+    } endOfRun;
 
     auto& hub = PlayRoomCenter::Instance();
     hub.PrepareLoading(stage);
@@ -153,17 +161,23 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     ComponentRef<GameStageController> controller = root->AddComponent<GameStageController>();
 
     PlayDriver driver(controller, options, inputs, frames.PressesPanels(), [&frames] { frames.EachFrame(); });
-    const bool done = frames.RunUntil([&] { return driver.Finished(); });
+    bool stopRequested = false;
+    const bool done = frames.RunUntil([&] {
+        if (driver.Finished()) return true;
+        stopRequested = QuitSignal::Raised() || (options.quitAt && IsAtPlayMoment(*options.quitAt));
+        return stopRequested;
+    });
     frames.Close();
 
     PlayOutcome outcome = driver.Outcome();
     outcome.summary = hub.GetResultSummary();
-    outcome.exitStatus = done && driver.Ended() ? 0 : 3;
+    // A stop asked for (a signal, --quit-at) or the window's own end (closed, --frames) is a
+    // normal end; only a headless play still running at the time limit is not.
+    outcome.stopped = !driver.Ended() && (stopRequested || (!done && !frames.EndsAtTimeLimit()));
+    outcome.exitStatus = (done && driver.Ended()) || outcome.stopped ? 0 : 3;
     outcome.frames = frames.Frames();
     outcome.virtualSeconds = frames.Seconds();
-    // Leave nothing of the play behind for the next run in this process.
-    Engine::Instance().Reset();
-    ads.Reset();
+    // Leave nothing of the play behind for the next run in this process (endOfRun).
     return outcome;
 }
 

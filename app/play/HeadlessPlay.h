@@ -31,13 +31,17 @@ struct CellOutcome {
 };
 
 struct PlayOutcome {
-    // 0: the play ended; 3: it was still running after the time limit.
+    // 0: the play ended or the run was stopped (see `stopped`); 3: it was still running after
+    // the time limit.
     int exitStatus = 0;
     Korvo::Game::ResultSummary summary;
     std::string ending;
     std::vector<CellOutcome> cells;
     int64_t frames = 0;
     double virtualSeconds = 0;
+    // The run was ended before the play did: the window closed, its frames ran out, a signal or
+    // --quit-at (exit status 0; the outcome is what was played so far).
+    bool stopped = false;
 };
 
 // What runs the frames of a play: the headless backend on virtual time, or the desktop window on
@@ -55,6 +59,9 @@ public:
     // Whether the runner presses the revive panel's and the alert's controls itself (headless);
     // in the window the player does.
     virtual bool PressesPanels() const { return true; }
+    // Whether RunUntil answering false means the time limit (headless) rather than an end the
+    // player chose (the window closed, its frame budget spent).
+    virtual bool EndsAtTimeLimit() const { return true; }
     virtual int64_t Frames() const = 0;
     virtual double Seconds() const = 0;
     // Called after the frames ran, before the play room is torn down.

@@ -53,6 +53,16 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
             return 2;
         }
     }
+    if (!options->screenshot.empty()) {
+        // Found out now, not after the whole play: the folder has to exist and take a file.
+        const auto folder = std::filesystem::path(options->screenshot).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            err << "quorlin play: cannot write the screenshot " << options->screenshot << ": no folder "
+                << folder.string() << "\n";
+            return 1;
+        }
+    }
     PlayOutcome outcome;
     try {
         outcome = options->headless ? HeadlessPlay::Run(*options, assetsDir, inputs)
@@ -67,8 +77,9 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
     if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
     else out << HeadlessPlay::ToTable(outcome);
     if (outcome.exitStatus == 3)
-        err << (options->headless ? "quorlin play: the play was still running after ten minutes\n"
-                                  : "quorlin play: the window was closed (or the frames ran out) before the play ended\n");
+        err << "quorlin play: the play was still running after ten minutes\n";
+    else if (outcome.stopped)
+        err << "quorlin play: stopped before the play ended\n";
     return outcome.exitStatus;
 }
 

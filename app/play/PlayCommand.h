@@ -1,7 +1,8 @@
 #pragma once
 // `quorlin play ...`: parses the arguments, plays, prints the outcome. Exit status 0 for a play
-// that ended, 2 for bad arguments or input files (nothing is played), 3 when the play was still
-// running after ten minutes of virtual time, 1 when the play room could not be set up.
+// that ended or a run stopped before it did (the window closed, its frames spent, --quit-at, a
+// signal), 2 for bad arguments or input files (nothing is played), 3 when a headless play was
+// still running after ten minutes of virtual time, 1 when the play room could not be set up.
 #include <filesystem>
 #include <iosfwd>
 #include <string>

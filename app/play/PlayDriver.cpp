@@ -162,6 +162,7 @@ struct PlayDriver::State {
     std::unique_ptr<FingerScript> fingers;
     PanelPresser panelPresser, alertPresser;
     FrameLoop::Handle handle{};
+    Quorlin::Platform::Event<const Korvo::Game::PlayEndingRecord&>::ListenerId endedListener = 0;
 };
 
 PlayDriver::PlayDriver(ComponentRef<GameStageController> controller, const PlayOptions& options,
@@ -172,7 +173,7 @@ PlayDriver::PlayDriver(ComponentRef<GameStageController> controller, const PlayO
     s->pressesPanels = pressesPanels;
     s->eachFrame = std::move(eachFrame);
     s->accept = options.revive == PlayOptions::Revive::Accept;
-    controller->PlayEnded.AddListener([s](const Korvo::Game::PlayEndingRecord& record) {
+    s->endedListener = controller->PlayEnded.AddListener([s](const Korvo::Game::PlayEndingRecord& record) {
         GameStageController* c = s->controller.Get();
         s->outcome.ending = record.type;
         s->outcome.cells.clear();
@@ -228,7 +229,12 @@ PlayDriver::PlayDriver(ComponentRef<GameStageController> controller, const PlayO
     });
 }
 
-PlayDriver::~PlayDriver() { FrameLoop::Instance().Remove(_state->handle); }
+PlayDriver::~PlayDriver() {
+    FrameLoop::Instance().Remove(_state->handle);
+    // The listener points at this driver's state: a controller that outlives the driver must
+    // not call it.
+    if (GameStageController* c = _state->controller.Get()) c->PlayEnded.RemoveListener(_state->endedListener);
+}
 
 bool PlayDriver::Ended() const { return _state->ended; }
 

@@ -18,7 +18,8 @@ namespace Quorlin::Play {
 
 class PlayDriver {
 public:
-    // Hooks onto `controller` and the frame loop; the hook is removed with the driver. In the
+    // Hooks onto `controller` and the frame loop; both hooks are removed with the driver, so a
+    // driver may go before its controller. In the
     // window the player presses the revive controls (`pressesPanels` false); `eachFrame` runs in
     // every frame's Dispatch phase after the play's own step (the window's scripted pause).
     PlayDriver(Quorlin::Platform::ComponentRef<Korvo::Game::GameStageController> controller, const PlayOptions& options,

@@ -111,6 +111,13 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             windowOnly = true;
+        } else if (a == "--quit-at") {
+            if (!value(v)) return std::nullopt;
+            o.quitAt = ParsePlayMoment(v);
+            if (!o.quitAt) {
+                error = "--quit-at wants one of " + std::string(PlayMomentNames()) + ", not '" + v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
@@ -126,6 +133,11 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
     }
     if (o.beatmapPath.empty() && !o.tutorial) {
         error = "play needs --beatmap FILE (or --tutorial)";
+        return std::nullopt;
+    }
+    if (headless && o.tutorial && o.input == PlayOptions::Input::None) {
+        // Without a window nobody can press a key: the tutorial would only collect misses.
+        error = "--headless --tutorial needs --autoplay or --inputs FILE (without a window nobody presses the keys)";
         return std::nullopt;
     }
     return o;

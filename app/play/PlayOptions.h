@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/play/PlayMoment.h"
+
 namespace Quorlin::Play {
 
 struct PlayOptions {
@@ -34,6 +36,9 @@ struct PlayOptions {
     std::string screenshot;
     bool software = false;
     double pauseAtMs = -1;
+    // Window and headless: end the run, through the usual shutdown, once the game reaches this
+    // moment (a developer aid for scripted runs; the outcome so far is printed, status 0).
+    std::optional<PlayMoment> quitAt;
 };
 
 // Parses the arguments after "play". On failure gives none and the reason in `error`.

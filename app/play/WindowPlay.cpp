@@ -1,15 +1,16 @@
 #include "app/play/WindowPlay.h"
 
-#include <array>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
+#include "app/play/LaneKeyPositions.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/NotificationHub.h"
 #include "platform/core/Time.h"
 #include "platform/engine/TouchInput.h"
-#include "playroom/rules/LaneZones.h"
 
 namespace Quorlin::Play {
 
@@ -19,19 +20,6 @@ namespace {
 
 constexpr const char* kStageShouldPause = "PlayRoomStageShouldPause";
 
-// The lane keys' fingers sit at the centres of the lanes' touch zones, as the headless fingers do.
-std::array<Vec2, 4> LaneKeyCentres() {
-    std::array<Vec2, 4> out{};
-    for (int i = 0; i < 4; ++i) {
-        const auto zone = Korvo::Game::LaneZones::PointsForKeyType(static_cast<Korvo::Game::GameDetailKeyType>(i),
-                                                                   HeadlessPlay::kScreenWidth);
-        Vec2 c;
-        for (const auto& p : zone) c = c + Vec2{p.x / 4, p.y / 4};
-        out[i] = c;
-    }
-    return out;
-}
-
 class WindowFrames final : public PlayFrames {
 public:
     explicit WindowFrames(const PlayOptions& options) : _options(options) {}
@@ -40,7 +28,10 @@ public:
         SdlBackend::Options o;
         o.softwareRenderer = _options.software;
         _backend = std::make_unique<SdlBackend>(o);
-        _backend->SetLaneKeyPositions(LaneKeyCentres());
+        if (!_backend->AudioProblem().empty())
+            std::fprintf(stderr, "quorlin: no audio output (%s); playing on without sound\n",
+                         _backend->AudioProblem().c_str());
+        _backend->SetLaneKeyPositions(LaneKeyPositions(HeadlessPlay::kScreenWidth));
     }
     bool RunUntil(const std::function<bool()>& finished) override {
         while (!finished()) {
@@ -58,11 +49,13 @@ public:
         }
     }
     bool PressesPanels() const override { return false; }
+    bool EndsAtTimeLimit() const override { return false; }
     int64_t Frames() const override { return _backend ? _backend->FramesRun() : 0; }
     double Seconds() const override { return Time::FrameTime(); }
     void Close() override {
-        if (!_options.screenshot.empty() && !_backend->SaveScreenshot(_options.screenshot))
-            throw std::runtime_error("cannot save the screenshot " + _options.screenshot);
+        std::string why;
+        if (!_options.screenshot.empty() && !_backend->SaveScreenshot(_options.screenshot, &why))
+            throw std::runtime_error("cannot save the screenshot: " + why);
     }
 
 private:

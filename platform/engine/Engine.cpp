@@ -49,6 +49,7 @@ void Engine::Reset() {
     _destroyComponents.clear();
     _batched.clear();
     _batchDepth = 0;
+    _quitSent = false;
     TouchInput::Instance().Reset();
     KeyInput::Instance().Reset();
     SpriteCache::Instance().Clear();
@@ -76,9 +77,19 @@ void Engine::SendApplicationPause(bool paused) {
 }
 
 void Engine::SendApplicationQuit() {
+    if (_quitSent) return;
+    _quitSent = true;
     ForEachComponent([](Component* c) {
         if (c->_awoken) c->OnApplicationQuit();
     });
+}
+
+void Engine::Shutdown() {
+    SendApplicationQuit();
+    // Destroys asked for in this frame first, so their OnDestroy runs in the order they were
+    // asked for, then the scenes themselves.
+    FlushDestroyQueue();
+    Reset();
 }
 
 void Engine::UpdatePhase() {

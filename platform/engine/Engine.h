@@ -30,8 +30,17 @@ public:
     const std::filesystem::path& AssetsRoot() const { return _assetsRoot; }
 
     // Delivered to every live (awoken, not destroyed) component of every loaded scene.
+    // OnApplicationQuit goes out once per run (a window close and the shutdown after it both
+    // ask for it); Reset() starts a new run.
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
+
+    // The end of the run, called by the app before the services and the platform go: every
+    // component gets OnApplicationQuit (if it has not yet), then every scene, the kept nodes
+    // included, is destroyed with OnDisable / OnDestroy, pending destroys are flushed, tweens
+    // killed and the frame work detached. Nothing of the node tree is left for static
+    // destructors, which run after the services the components use are gone.
+    void Shutdown();
 
     // Every live component in hierarchy order (scenes in load order, roots, depth first).
     void ForEachComponent(const std::function<void(Component*)>& fn, bool includeInactive = true);
@@ -64,6 +73,7 @@ private:
     std::vector<ComponentRef<Component>> _destroyComponents;
     int _batchDepth = 0;
     std::vector<ComponentRef<Component>> _batched;
+    bool _quitSent = false;
 };
 
 } // namespace Quorlin::Platform

@@ -21,6 +21,17 @@ LaneZones::Zone LaneZones::PointsForKeyType(GameDetailKeyType lane, float screen
     }
 }
 
+std::array<Vector2f, 4> LaneZones::KeyCentres(float screenWidth) {
+    std::array<Vector2f, 4> out{};
+    for (int i = 0; i < 4; ++i) {
+        Vector2f c{0.0f, 0.0f};
+        for (const auto& p : PointsForKeyType(static_cast<GameDetailKeyType>(i), screenWidth))
+            c = {c.x + p.x / 4, c.y + p.y / 4};
+        out[static_cast<size_t>(i)] = c;
+    }
+    return out;
+}
+
 bool LaneZones::IsPointInPolygon(Vector2f p, std::span<const Vector2f> points) {
     const size_t n = points.size();
     if (n == 0) return false;

@@ -23,6 +23,10 @@ public:
     // three lanes is the fourth lane's zone.
     static Zone PointsForKeyType(GameDetailKeyType lane, float screenWidth);
 
+    // The centre (mean of the four vertices) of each lane's zone, in lane order: where a key or a
+    // scripted press puts its finger so it lands well inside its lane.
+    static std::array<Vector2f, 4> KeyCentres(float screenWidth);
+
     // Even-odd test with a ray going up from `p`; points on an edge or a vertex count as inside.
     // Single precision except for the closeness test against a slanted edge. A polygon without
     // vertices contains nothing.

@@ -8,14 +8,15 @@
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
 #include "content/fetch/BeatmapResourceManager.h"
-#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/fetch/DecryptorUtils.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/crypto/Bytes.h"
 #include "platform/engine/SceneManager.h"
 #include "screens/I18N.h"
+#include "screens/MainRoomHolder.h"
 #include "services/NetSettings.h"
 
 namespace QuorlinE2e {
@@ -181,6 +182,26 @@ TEST_F(GameFlowTest, GuideLoadsWithoutNetworkWhenNotShownAndIsPlayedOnce) {
     again.Begin(nullptr);
     EXPECT_EQ(again.Run(), HeadlessFlow::Stop::MainList);
     EXPECT_TRUE(SceneHelper::IsInScene(SceneHelper::kMainRoom));
+}
+
+// A play room's driver goes when the next room opens: it unhooks from its controller, so
+// nothing keeps it alive (it used to be kept for the whole flow, one per room).
+TEST_F(GameFlowTest, APlayRoomsDriverGoesWhenTheNextRoomOpens) {
+    Quorlin::Platform::SettingsStore::Instance().DeleteKey(BeginnerGuiderHelper::SHOWED_KEY);
+    HeadlessFlow& f = NewFlow();
+    EXPECT_TRUE(f.CurrentDriver().expired()) << "no room yet";
+    f.Begin(nullptr);
+    ASSERT_EQ(f.Run(), HeadlessFlow::Stop::Played);
+    const std::weak_ptr<const Quorlin::Play::PlayDriver> first = f.CurrentDriver();
+    ASSERT_FALSE(first.expired());
+
+    // The guide again (as the main list's button plays it): a second room, a second driver.
+    MainRoomHolder::StartGuide();
+    ASSERT_EQ(f.Run(), HeadlessFlow::Stop::Played);
+    EXPECT_EQ(f.PlayRoomsOpened(), 2);
+    EXPECT_TRUE(first.expired()) << "the first room's driver outlived its room";
+    EXPECT_FALSE(f.CurrentDriver().expired());
+    ExpectAllPerfect(f);
 }
 
 // Each way a load can fail, then the content put right and retry pressed.

@@ -1,15 +1,48 @@
 #include "platform/backends/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace Quorlin::Platform {
+
+namespace {
+
+// Points standard error at /dev/null for its lifetime: the ALSA library reports every probe of a
+// missing card there, bypassing SDL. Our own failure line is printed afterwards, from the reason
+// SDL keeps.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (_saved >= 0) {
+            ::dup2(_saved, STDERR_FILENO);
+            ::close(_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+};
+
+} // namespace
 
 SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer, int bufferFrames)
     : _mixer(mixer), _bufferFrames(std::clamp(bufferFrames, 64, 16384)) {
@@ -24,10 +57,7 @@ double SdlAudioDevice::Now() const {
 
 void SdlAudioDevice::Start() {
     if (_device != 0) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("SdlAudioDevice >> no audio: ") + SDL_GetError());
-        return;
-    }
+    _problem.clear();
     SDL_AudioSpec want{};
     want.freq = _mixer.SampleRate();
     want.format = AUDIO_F32SYS;
@@ -36,12 +66,23 @@ void SdlAudioDevice::Start() {
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the mixer's rate stays
-    // the clock's rate.
-    _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            _problem = SDL_GetError();
+        } else {
+            // No changes allowed: SDL converts to whatever the hardware wants, so the mixer's
+            // rate stays the clock's rate.
+            _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (_device == 0) {
+                _problem = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+    }
     if (_device == 0) {
-        Log::Warning(std::string("SdlAudioDevice >> cannot open the output device: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (_problem.empty()) _problem = "no output device";
+        Log::Warning("SdlAudioDevice >> no audio output: " + _problem);
         return;
     }
     {

@@ -11,6 +11,7 @@
 // the moment their sound really comes out.
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/audio/AudioDevice.h"
 
@@ -30,10 +31,14 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     // Opens and unpauses the default output device; logs and stays stopped on failure (the
-    // clock then runs on real time so the game still plays, silently).
+    // clock then runs on real time so the game still plays, silently). What the sound
+    // libraries print to standard error while the device is looked for (a machine without a
+    // sound card fills the terminal with them) is held back; the reason is in Problem().
     void Start() override;
     void Stop() override;
     bool IsStarted() const override { return _device != 0; }
+    // Why Start() found no output (SDL's reason), empty when it opened one.
+    const std::string& Problem() const { return _problem; }
     AudioMixer& Mixer() override { return _mixer; }
 
     // Installs this device's clock as Time's audio source.
@@ -69,6 +74,7 @@ private:
     double _lastClock = 0;   // frames; the clock never runs back
     int _offsetMs = 0;
     double _fallbackStart = 0;
+    std::string _problem;
 };
 
 } // namespace Quorlin::Platform

@@ -5,15 +5,21 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/backends/sdl/DrawList.h"
+#include "platform/backends/sdl/FramePacer.h"
+#include "platform/backends/sdl/RedrawGate.h"
 #include "platform/backends/sdl/SdlAudioDevice.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/backends/sdl/SdlRenderer.h"
@@ -29,6 +35,26 @@
 namespace Quorlin::Platform {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The smallest window that still shows the portrait canvas legibly (a quarter of it).
+constexpr int kMinWindowWidth = 270;
+constexpr int kMinWindowHeight = 480;
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+// Without a display server and without a driver chosen on purpose (the dummy driver of tests and
+// screenshots), SDL may still pick a driver that shows nothing anywhere; the game would then run
+// invisibly until killed.
+bool DisplayAvailable() {
+    return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 struct SdlBackend::Impl {
     Options options;
@@ -48,6 +74,11 @@ struct SdlBackend::Impl {
     bool readout = false;
     std::deque<double> work;     // ms per frame, recent frames
     std::deque<double> interval; // ms between frames, recent frames
+    FramePacer pacer;
+    RedrawGate redraw;
+    int64_t drawn = 0;
+    int outputWidth = 0, outputHeight = 0;
+    std::string audioProblem;
 
     ~Impl() {
         if (nullAudio) nullAudio->Stop();
@@ -64,6 +95,17 @@ struct SdlBackend::Impl {
         SDL_GetWindowSize(window, &w, &h);
         input.SetWindowSize(w, h);
         renderer->UpdateViewport();
+        SDL_GetRendererOutputSize(sdlRenderer, &outputWidth, &outputHeight);
+        redraw.Invalidate();
+    }
+
+    // A size change does not always come as an event (a fullscreen switch without a window
+    // manager, a change that lands after SDL_SetWindowFullscreen returned): the output size is
+    // compared every frame, so the viewport and the touch mapping never go stale.
+    void CheckOutputSize() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(sdlRenderer, &w, &h) != 0) return;
+        if (w != outputWidth || h != outputHeight) SyncWindowSize();
     }
 
     void Poll() {
@@ -82,7 +124,13 @@ struct SdlBackend::Impl {
                 continue;
             }
             input.HandleEvent(e);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncWindowSize();
+            if (e.type == SDL_WINDOWEVENT) {
+                // Exposed, shown, restored, resized: the picture has to be drawn again.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    SyncWindowSize();
+                else
+                    redraw.Invalidate();
+            }
         }
     }
 
@@ -92,6 +140,8 @@ struct SdlBackend::Impl {
             Log::Warning(std::string("SdlBackend >> fullscreen switch failed: ") + SDL_GetError());
             fullscreen = !fullscreen;
         }
+        // Let the switch land, then take the size the window really has now.
+        SDL_PumpEvents();
         SyncWindowSize();
     }
 
@@ -114,8 +164,11 @@ SdlBackend::SdlBackend() : SdlBackend(Options{}) {}
 SdlBackend::SdlBackend(const Options& options) : _impl(std::make_unique<Impl>()) {
     Impl& m = *_impl;
     m.options = options;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    if (!DisplayAvailable()) throw NoDisplayError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Warning(std::string("SdlBackend >> SDL video: ") + SDL_GetError());
+        throw NoDisplayError();
+    }
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     m.ttf = true;
 
@@ -123,7 +176,7 @@ SdlBackend::SdlBackend(const Options& options) : _impl(std::make_unique<Impl>())
     m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(1, options.width), std::max(1, options.height), flags);
     if (!m.window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(m.window, 135, 240);
+    SDL_SetWindowMinimumSize(m.window, kMinWindowWidth, kMinWindowHeight);
 
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options.softwareRenderer) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -131,6 +184,17 @@ SdlBackend::SdlBackend(const Options& options) : _impl(std::make_unique<Impl>())
     if (!m.sdlRenderer) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
     m.renderer = std::make_unique<SdlRenderer>(m.sdlRenderer);
     m.SyncWindowSize();
+
+    // Vsync paces a hardware renderer that has it; everything else sleeps to the cap.
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(m.sdlRenderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool vsynced = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (options.frameCap >= 0 && !vsynced) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(m.window);
+        const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        m.pacer = FramePacer(options.frameCap > 0 ? options.frameCap : FramePacer::CapFor(hz));
+    }
 
     // The engine's world is the canvas, not the window.
     auto& touch = TouchInput::Instance();
@@ -150,6 +214,7 @@ SdlBackend::SdlBackend(const Options& options) : _impl(std::make_unique<Impl>())
         m.audio->SetOutputOffsetMs(settings.GetInt(SdlAudioDevice::kOffsetSetting, 0));
         m.audio->Start();
         if (!m.audio->IsStarted()) {
+            m.audioProblem = m.audio->Problem();
             SdlAudioDevice* dev = m.audio.get();
             m.nullAudio = std::make_unique<NullAudioDevice>(AudioMixer::Default(), [dev] { return dev->FallbackSeconds(); });
             m.nullAudio->Start();
@@ -185,19 +250,34 @@ bool SdlBackend::RunFrame() {
     Time::SetFrame(n, now, delta);
     FrameLoop::Instance().RunFrame();
 
-    m.renderer->Draw(m.drawList.Build());
-    // Renderers batch their commands; flushing makes the drawing part of the measured work
-    // instead of hiding it in the vsync wait of Present.
-    SDL_RenderFlush(m.sdlRenderer);
+    m.CheckOutputSize();
+    std::vector<DrawCommand> list = m.drawList.Build();
+    // The readout changes every frame, and is drawn over the list.
+    if (m.readout) m.redraw.Invalidate();
+    const bool draw = m.redraw.NeedsDraw(list);
+    if (draw) {
+        m.renderer->Draw(list);
+        // Renderers batch their commands; flushing makes the drawing part of the measured work
+        // instead of hiding it in the vsync wait of Present.
+        SDL_RenderFlush(m.sdlRenderer);
+    }
     const double workMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     Impl::Push(m.work, workMs);
-    if (m.readout) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%.1f ms/frame  work %.2f ms (p99 %.2f)", Impl::Percentile(m.interval, 0.5),
-                      Impl::Percentile(m.work, 0.5), Impl::Percentile(m.work, 0.99));
-        m.renderer->DrawOverlayText(line, 8, 6);
+    if (draw) {
+        if (m.readout) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%.1f ms/frame  work %.2f ms (p99 %.2f)",
+                          Impl::Percentile(m.interval, 0.5), Impl::Percentile(m.work, 0.5),
+                          Impl::Percentile(m.work, 0.99));
+            m.renderer->DrawOverlayText(line, 8, 6);
+        }
+        SDL_RenderPresent(m.sdlRenderer);
+        ++m.drawn;
     }
-    SDL_RenderPresent(m.sdlRenderer);
+    // The rest of the frame's interval goes back to the system.
+    const double doneAt = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    const double sleep = m.pacer.SleepAfterFrame(doneAt);
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     return true;
 }
 
@@ -218,16 +298,43 @@ int64_t SdlBackend::FramesRun() const { return _impl->frames; }
 double SdlBackend::MedianFrameWorkMs() const { return Impl::Percentile(_impl->work, 0.5); }
 double SdlBackend::P99FrameWorkMs() const { return Impl::Percentile(_impl->work, 0.99); }
 
-bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) const {
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* error) const {
+    auto fail = [&](const std::string& why) {
+        Log::Warning("SdlBackend >> screenshot failed: " + why);
+        if (error) *error = why;
+        return false;
+    };
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(_impl->sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (SDL_GetRendererOutputSize(_impl->sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return fail(std::string("no picture to save: ") + SDL_GetError());
+    // SDL_image's own message for an unwritable file is only "Couldn't open"; the system's
+    // reason is what a player can act on.
+    errno = 0;
+    std::FILE* probe = std::fopen(file.string().c_str(), "wb");
+    if (probe == nullptr) return fail(file.string() + ": " + std::strerror(errno));
+    std::fclose(probe);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, file.string().c_str()) == 0;
-    if (!ok) Log::Warning(std::string("SdlBackend >> screenshot failed: ") + SDL_GetError());
+    if (!s) return fail(SDL_GetError());
+    const bool read =
+        SDL_RenderReadPixels(_impl->sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    const bool ok = read && IMG_SavePNG(s, file.string().c_str()) == 0;
+    const std::string why = ok ? std::string() : SDL_GetError();
     SDL_FreeSurface(s);
-    return ok;
+    if (!ok) return fail(file.string() + ": " + why);
+    return true;
+}
+
+double SdlBackend::FrameCap() const {
+    return _impl->pacer.Rate();
+}
+int64_t SdlBackend::FramesDrawn() const {
+    return _impl->drawn;
+}
+double SdlBackend::SecondsRun() const {
+    return _impl->frames == 0 ? 0.0 : std::chrono::duration<double>(Clock::now() - _impl->start).count();
+}
+const std::string& SdlBackend::AudioProblem() const {
+    return _impl->audioProblem;
 }
 
 } // namespace Quorlin::Platform

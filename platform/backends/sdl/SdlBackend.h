@@ -6,7 +6,8 @@
 //
 // Each RunFrame(): poll events (F11 toggles fullscreen, F3 the frame-time readout, the rest goes
 // to SdlInput), set the frame clock (seconds since start-up), FrameLoop::RunFrame(), build the
-// draw list and draw it, present (vsync). The backend takes the calling thread as the main
+// draw list and draw it unless it is the picture already shown, present, then wait for the next
+// frame's time when no vsync paces the loop (FramePacer). The backend takes the calling thread as the main
 // thread and puts the real interval-timer service in place.
 //
 // One backend at a time. This header has no SDL types, so the app can hold a backend without
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/engine/EngineMath.h"
@@ -22,6 +24,12 @@
 namespace Quorlin::Platform {
 
 class SettingsStore;
+
+// No video device to open a window on: no display is set (DISPLAY, WAYLAND_DISPLAY, or an
+// explicit SDL_VIDEODRIVER), or SDL's video cannot start.
+struct NoDisplayError : std::runtime_error {
+    NoDisplayError() : std::runtime_error("no display (set DISPLAY or use --headless)") {}
+};
 
 class SdlBackend {
 public:
@@ -31,6 +39,10 @@ public:
         int width = 540;
         int height = 960;
         bool vsync = true;
+        // Frames a second when nothing else paces the loop (the software renderer, no vsync):
+        // 0 the display's refresh rate, else 120; negative: no cap (benchmarks). The loop
+        // sleeps out the rest of each frame's interval.
+        double frameCap = 0;
         // The software renderer (tests, machines without a GPU driver).
         bool softwareRenderer = false;
         // A hidden window (tests, screenshots).
@@ -41,7 +53,8 @@ public:
         SettingsStore* settings = nullptr;
     };
 
-    // Throws std::runtime_error when SDL, the window or the renderer cannot be made.
+    // Throws NoDisplayError without a display, std::runtime_error when SDL, the window or the
+    // renderer cannot be made.
     explicit SdlBackend(const Options& options);
     SdlBackend();
     ~SdlBackend();
@@ -69,8 +82,18 @@ public:
     double MedianFrameWorkMs() const;
     double P99FrameWorkMs() const;
 
-    // Writes what was last drawn to a PNG.
-    bool SaveScreenshot(const std::filesystem::path& file) const;
+    // Writes what was last drawn to a PNG; on failure false, with the reason in `error`.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr) const;
+
+    // The frame cap in use (frames a second), 0 when vsync paces the frames or there is none.
+    double FrameCap() const;
+    // Frames drawn (the others showed an unchanged picture and were not rasterised again).
+    int64_t FramesDrawn() const;
+    // Seconds since the backend was made (the frame rate of a run is FramesRun() / this).
+    double SecondsRun() const;
+    // Why there is no audio output (empty when one is open, or audio was not asked for); the
+    // game then runs on the real-time clock, silently.
+    const std::string& AudioProblem() const;
 
     struct Impl;
 

@@ -31,6 +31,7 @@ protected:
         o.hidden = true;
         o.softwareRenderer = true;
         o.vsync = false;
+        o.frameCap = -1; // frames stepped by hand need no pacing
         o.audio = false;
         o.settings = &settings;
         backend = std::make_unique<SdlBackend>(o);
@@ -87,6 +88,66 @@ TEST_F(SdlBackendTest, FunctionKeysToggleTheReadoutAndQuitEndsTheLoop) {
     SDL_PushEvent(&q);
     EXPECT_EQ(backend->Run(100), 0);
     EXPECT_TRUE(backend->QuitRequested());
+}
+
+} // namespace
+
+namespace {
+
+// The backend's own window (the one window of the test process).
+SDL_Window* TheWindow() {
+    for (Uint32 id = 1; id < 1024; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+TEST_F(SdlBackendTest, AnUnchangedPictureIsNotDrawnAgainAndTheWindowKeepsAMinimumSize) {
+    EXPECT_EQ(backend->FrameCap(), 0.0) << "the fixture asks for no cap";
+    Node* box = Node::Create("Box");
+    auto* image = box->AddComponent<Image>();
+    box->SetSize({100, 100});
+    backend->RunFrame();
+    backend->RunFrame();
+    backend->RunFrame();
+    EXPECT_EQ(backend->FramesRun(), 3);
+    EXPECT_EQ(backend->FramesDrawn(), 1);
+    image->SetColor({1, 0, 0, 1});
+    backend->RunFrame();
+    EXPECT_EQ(backend->FramesDrawn(), 2);
+
+    // A resize makes the same picture stale.
+    SDL_Window* window = TheWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 600, 1000);
+    backend->RunFrame();
+    EXPECT_EQ(backend->FramesDrawn(), 3);
+
+    // The window never gets smaller than a quarter of the canvas.
+    SDL_SetWindowSize(window, 100, 100);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_GE(w, 270);
+    EXPECT_GE(h, 480);
+}
+
+TEST(SdlBackendPacingTest, WithoutVsyncTheCapIsTheDisplayRateOrTheFallback) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine::Instance().Reset();
+    SdlBackend::Options o;
+    o.hidden = true;
+    o.softwareRenderer = true;
+    o.audio = false;
+    {
+        SdlBackend paced(o);
+        // The dummy display reports no refresh rate.
+        EXPECT_EQ(paced.FrameCap(), 120.0);
+    }
+    o.frameCap = 30;
+    {
+        SdlBackend slow(o);
+        EXPECT_EQ(slow.FrameCap(), 30.0);
+    }
+    Engine::Instance().Reset();
 }
 
 } // namespace

@@ -103,3 +103,19 @@ TEST(LaneZones, PolygonTestHandlesEdgesVerticesAndDegenerateInput) {
     }
     EXPECT_FALSE(LaneZones::IsPointInPolygon({0, 0}, std::span<const Vector2f>{}));
 }
+
+TEST(LaneZones, EachKeyCentreLiesInsideItsOwnLane) {
+    for (const float width : {1080.0f, 540.0f}) {
+        const auto centres = LaneZones::KeyCentres(width);
+        for (int i = 0; i < 4; ++i) {
+            const auto lane = LaneZones::JudgeGameDetailKeyType(centres[static_cast<size_t>(i)], width);
+            ASSERT_TRUE(lane.has_value()) << "lane " << i << " at width " << width;
+            EXPECT_EQ(static_cast<int>(*lane), i) << "width " << width;
+        }
+    }
+    // Lanes are mirror images: the centres are too.
+    const auto c = LaneZones::KeyCentres(W);
+    EXPECT_NEAR(c[0].x + c[3].x, W, 0.01f);
+    EXPECT_NEAR(c[1].x + c[2].x, W, 0.01f);
+    EXPECT_FLOAT_EQ(c[0].y, c[2].y);
+}

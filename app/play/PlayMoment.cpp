@@ -1,0 +1,70 @@
+#include "app/play/PlayMoment.h"
+
+#include "content/hub/PlayRoomCenter.h"
+#include "content/hub/SceneHelper.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/SceneManager.h"
+#include "playroom/rules/GameState.h"
+#include "playroom/view/controller/GameStageController.h"
+
+namespace Quorlin::Play {
+
+using Korvo::Game::GameStageController;
+using Korvo::Game::SceneHelper;
+
+namespace {
+
+bool Shown(const Quorlin::Platform::Node* node) {
+    return node != nullptr && node->ActiveInHierarchy();
+}
+
+GameStageController* RoomController() {
+    if (!SceneHelper::IsInScene(SceneHelper::kPlayRoom)) return nullptr;
+    return Quorlin::Platform::SceneManager::Instance().FindObjectOfType<GameStageController>();
+}
+
+} // namespace
+
+std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
+    if (name == "loading") return PlayMoment::Loading;
+    if (name == "countdown") return PlayMoment::Countdown;
+    if (name == "playing") return PlayMoment::Playing;
+    if (name == "paused") return PlayMoment::Paused;
+    if (name == "revive") return PlayMoment::Revive;
+    if (name == "mainroom") return PlayMoment::MainRoom;
+    return std::nullopt;
+}
+
+const char* PlayMomentNames() {
+    return "loading, countdown, playing, paused, revive, mainroom";
+}
+
+bool IsAtPlayMoment(PlayMoment moment) {
+    switch (moment) {
+    case PlayMoment::Loading:
+        return SceneHelper::IsInScene(SceneHelper::kLoading);
+    case PlayMoment::MainRoom:
+        return SceneHelper::IsInScene(SceneHelper::kMainRoom);
+    default:
+        break;
+    }
+    GameStageController* c = RoomController();
+    if (c == nullptr) return false;
+    const bool revive = Shown(c->ReviveCountdownContainer()) || Shown(c->ReviveAlertContainer());
+    switch (moment) {
+    case PlayMoment::Countdown:
+        return c->IsCountDownRunning();
+    case PlayMoment::Paused:
+        return c->IsPaused() && !c->IsCountDownRunning() && !revive && Shown(c->PauseNode());
+    case PlayMoment::Revive:
+        return revive;
+    case PlayMoment::Playing:
+        return !c->IsPaused() && !c->IsCountDownRunning() && !revive &&
+               c->CurrentGameStateMachine().IsIn<Korvo::Game::StateMachines::GamePlayingState>() &&
+               Korvo::Game::PlayRoomCenter::Instance().PlayingTime() > 0.0f;
+    default:
+        return false;
+    }
+}
+
+} // namespace Quorlin::Play

@@ -1,0 +1,26 @@
+#pragma once
+// Moments of the game a scripted run can stop at (`--quit-at NAME`, a developer aid): the run
+// then ends through the same shutdown as a closed window, in exactly that state. The shutdown
+// tests use it to end the real program in every scene.
+//
+//   loading    the loading scene is active
+//   countdown  the play room's countdown is running (before the play, or after a pause)
+//   playing    the play room is playing: not paused, no countdown, the music clock past 0
+//   paused     the pause screen is open
+//   revive     the revive offer (its countdown or its alert) is open
+//   mainroom   the main list ("MainRoom") is active
+#include <optional>
+#include <string_view>
+
+namespace Quorlin::Play {
+
+enum class PlayMoment { Loading, Countdown, Playing, Paused, Revive, MainRoom };
+
+std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
+// "loading, countdown, playing, paused, revive, mainroom" (for error messages).
+const char* PlayMomentNames();
+
+// Whether the game is at `moment` now (main thread, between frames or inside one).
+bool IsAtPlayMoment(PlayMoment moment);
+
+} // namespace Quorlin::Play
