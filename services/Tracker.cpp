@@ -67,11 +67,10 @@ void Tracker::ServerLog(const std::string& eventName, const std::string& label,
     }
     e.retryCount = 0;
     e.sessionId = UUID();
-    if (State().eventLog) {
-        State().eventLog(e);
-    } else {
-        Log::Debug("Tracker >> " + e.event + " " + e.label + (e.extra ? " " + e.extra->dump() : std::string()));
-    }
+    // Every event shows in the debug log, whichever sink takes it: the log is how a maintainer
+    // (and the tests that run the real program) follow the game.
+    Log::Debug("Tracker >> " + e.event + " " + e.label + (e.extra ? " " + e.extra->dump() : std::string()));
+    if (State().eventLog) State().eventLog(e);
 }
 
 void Tracker::ServerLog(LogEvent logEvent) {
@@ -80,11 +79,8 @@ void Tracker::ServerLog(LogEvent logEvent) {
     logEvent.logID = UUID();
     logEvent.sessionId = UUID();
     logEvent.retryCount = 0;
-    if (State().eventLog) {
-        State().eventLog(logEvent);
-    } else {
-        Log::Debug("Tracker >> " + logEvent.event + " " + logEvent.label);
-    }
+    Log::Debug("Tracker >> " + logEvent.event + " " + logEvent.label);
+    if (State().eventLog) State().eventLog(logEvent);
 }
 
 void Tracker::SendUmeng(const std::string& eventName, const std::string& label) {
