@@ -27,6 +27,7 @@ GameStageController* RoomController() {
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "loading") return PlayMoment::Loading;
+    if (name == "start") return PlayMoment::Start;
     if (name == "countdown") return PlayMoment::Countdown;
     if (name == "playing") return PlayMoment::Playing;
     if (name == "paused") return PlayMoment::Paused;
@@ -36,7 +37,7 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
 }
 
 const char* PlayMomentNames() {
-    return "loading, countdown, playing, paused, revive, mainroom";
+    return "loading, start, countdown, playing, paused, revive, mainroom";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -52,6 +53,8 @@ bool IsAtPlayMoment(PlayMoment moment) {
     if (c == nullptr) return false;
     const bool revive = Shown(c->ReviveCountdownContainer()) || Shown(c->ReviveAlertContainer());
     switch (moment) {
+    case PlayMoment::Start:
+        return Shown(c->StartPanel());
     case PlayMoment::Countdown:
         return c->IsCountDownRunning();
     case PlayMoment::Paused:

@@ -4,6 +4,7 @@
 // tests use it to end the real program in every scene.
 //
 //   loading    the loading scene is active
+//   start      the play room's start panel is open (the room waits for the player)
 //   countdown  the play room's countdown is running (before the play, or after a pause)
 //   playing    the play room is playing: not paused, no countdown, the music clock past 0
 //   paused     the pause screen is open
@@ -14,10 +15,10 @@
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Countdown, Playing, Paused, Revive, MainRoom };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, countdown, playing, paused, revive, mainroom" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

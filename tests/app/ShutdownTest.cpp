@@ -18,7 +18,7 @@ class ShutdownTest : public AppTest {};
 
 TEST_F(ShutdownTest, TheGameFlowEndsCleanlyInEachOfItsScenes) {
     // Fresh data folders, so the flow starts with the guide: loading, then the play room, which
-    // opens paused until the player starts it; a second run goes to the main list.
+    // opens on its start panel until the player starts it; a second run goes to the main list.
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -27,7 +27,7 @@ TEST_F(ShutdownTest, TheGameFlowEndsCleanlyInEachOfItsScenes) {
     const std::string headless = DataDir("headless");
     const std::vector<Case> cases = {
         {"window, loading", {"--start", "--software", "--data-dir", window, "--quit-at", "loading"}},
-        {"window, play room paused", {"--start", "--software", "--data-dir", DataDir("w2"), "--quit-at", "paused"}},
+        {"window, start panel", {"--start", "--software", "--data-dir", DataDir("w2"), "--quit-at", "start"}},
         {"window, main list", {"--start", "--software", "--data-dir", window, "--quit-at", "mainroom"}},
         {"headless, loading", {"--headless", "--autoplay", "--data-dir", headless, "--quit-at", "loading"}},
         {"headless, countdown", {"--headless", "--autoplay", "--data-dir", DataDir("h2"), "--quit-at", "countdown"}},
