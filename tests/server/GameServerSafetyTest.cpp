@@ -166,7 +166,7 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     auto config = Config();
     config.maxBodyBytes = 64u * 1024u;
     StartServer(config);
-    const std::string big = R"({"aid":"a1","reason":")" + std::string(70u * 1024u, 'x') + R"("})";
+    const std::string big = R"({"aid":"a1","reason":"ad","pad":")" + std::string(70u * 1024u, 'x') + R"("})";
     ExpectFailure(Post(Signed("/quorlin/stage/unlocking"), big), 413, "over the cap");
     EXPECT_TRUE(server->Database().UnlockedSongs("dev-A").empty());
 
@@ -175,7 +175,8 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     const std::string body = R"({"aid":"a1","reason":"ad"})";
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
-    const std::string head = "POST " + Signed("/quorlin/stage/unlocking") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string head =
+        "POST " + SignedFor("POST", "/quorlin/stage/unlocking", body) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n";
     const std::string unmeasured = head + "Connection: close\r\n\r\n" + body;
     for (const std::string& request : {chunked, unmeasured}) {
@@ -186,7 +187,7 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     EXPECT_TRUE(server->Database().UnlockedSongs("dev-A").empty());
 
     // Just under the cap is fine.
-    const std::string fits = R"({"aid":"a1","reason":")" + std::string(60u * 1024u, 'x') + R"("})";
+    const std::string fits = R"({"aid":"a1","reason":"ad","pad":")" + std::string(60u * 1024u, 'x') + R"("})";
     Data(Post(Signed("/quorlin/stage/unlocking"), fits));
 }
 

@@ -75,7 +75,8 @@ TEST_F(ServerFixture, ExecutablePrintsItsAddressServesAndStopsOnSigterm) {
     const int port = std::stoi(first.substr(prefix.size()));
 
     httplib::Client http("127.0.0.1", port);
-    auto result = http.Get(Signed("/quorlin/stage/list"));
+    // The executable runs on the real clock: the signature must be fresh.
+    auto result = http.Get(Signed("/quorlin/stage/list", "dev-A", {}, RealNowMs()));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(Json::parse(result->body)["data"]["items"].size(), 2u);
