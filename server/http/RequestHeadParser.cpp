@@ -126,18 +126,26 @@ HeadParseResult RequestHeadParser::Parse(std::string_view head, const HttpLimits
     const std::string_view target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string_view version = requestLine.substr(sp2 + 1);
     if (!IsToken(method)) return Refuse(400, "malformed method");
+    // Kept even when refused below, so the log line shows what was asked for (escaped).
+    h.request.method = std::string(method);
+    h.request.target = std::string(target);
+    auto refuseWithTarget = [&result](int status, const char* error) {
+        result.status = status;
+        result.error = error;
+        return result;
+    };
     if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.') {
         return Refuse(400, "malformed version");
     }
-    if (version[5] != '1' || (version[7] != '0' && version[7] != '1')) return Refuse(505, "only HTTP/1.x");
+    if (version[5] != '1' || (version[7] != '0' && version[7] != '1')) {
+        return refuseWithTarget(505, "only HTTP/1.x");
+    }
     // Origin form only; every byte visible ASCII (a client percent-encodes everything else).
-    if (target.empty() || target.front() != '/') return Refuse(400, "malformed target");
+    if (target.empty() || target.front() != '/') return refuseWithTarget(400, "malformed target");
     for (char c : target) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7F) return Refuse(400, "malformed target");
+        if (u <= 0x20 || u >= 0x7F) return refuseWithTarget(400, "malformed target");
     }
-    h.request.method = std::string(method);
-    h.request.target = std::string(target);
     h.request.versionMinor = version[7] - '0';
     h.keepAlive = h.request.versionMinor == 1;
 
