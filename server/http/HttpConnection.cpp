@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,25 +90,19 @@ bool HttpConnection::WriteAll(const char* data, std::size_t size) {
 }
 
 bool HttpConnection::WriteFile(const HttpResponse& response) {
-    const int64_t timeout = _server.Limits().writeTimeoutMs;
-    int64_t deadline = MonotonicMs() + timeout;
-    off_t offset = static_cast<off_t>(response.fileOffset);
+    // pread + send rather than sendfile: send takes MSG_NOSIGNAL, so a client that hangs up
+    // mid-download ends its own connection and never raises SIGPIPE in the server's process.
+    char chunk[64 * 1024];
+    uint64_t offset = response.fileOffset;
     uint64_t left = response.fileLength;
     while (left > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left, 1u << 20));
-        const ssize_t n = ::sendfile(_fd.Get(), response.file->Get(), &offset, want);
-        if (n > 0) {
-            left -= static_cast<uint64_t>(n);
-            deadline = MonotonicMs() + timeout;
-            continue;
-        }
-        if (n == 0) return false; // the file shrank under us: end the answer (and the connection)
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (WaitFor(POLLOUT, deadline) != Wait::Ready) return false;
-            continue;
-        }
-        return false;
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left, sizeof chunk));
+        const ssize_t n = ::pread(response.file->Get(), chunk, want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false; // the file shrank under us: end the answer (and the connection)
+        if (!WriteAll(chunk, static_cast<std::size_t>(n))) return false;
+        offset += static_cast<uint64_t>(n);
+        left -= static_cast<uint64_t>(n);
     }
     return true;
 }

@@ -41,6 +41,13 @@ bool CatalogueText::HasDeviceState(const AudioModel& song, const ServerDatabase:
     return false;
 }
 
+std::string CatalogueText::Item(const ContentStore& store, std::size_t index,
+                                const ServerDatabase::DeviceState& state) const {
+    const AudioModel& song = store.Items().at(index);
+    const std::string& text = HasDeviceState(song, state) ? Dump(Personalize(song, state)) : _songText.at(index);
+    return R"({"item":)" + text + "}";
+}
+
 std::string CatalogueText::List(const ContentStore& store, const ServerDatabase::DeviceState& state) const {
     const auto& songs = store.Items();
     std::size_t size = _filtersText.size() + 32;

@@ -20,6 +20,9 @@ public:
     // {"filters": [...], "items": [...]} for this device's state.
     std::string List(const ContentStore& store, const ServerDatabase::DeviceState& state) const;
 
+    // {"item": song} for this device's state; `index` is the song's place in the catalogue.
+    std::string Item(const ContentStore& store, std::size_t index, const ServerDatabase::DeviceState& state) const;
+
     // The song with this device's unlock and best progress per stage.
     static nlohmann::json Personalize(Korvo::Game::AudioModel song, const ServerDatabase::DeviceState& state);
 

@@ -23,7 +23,7 @@ RouteTable::RouteTable(ServerContext& c)
 
     // The API: every route signed and answered with the envelope.
     r.Add("GET", "/quorlin/stage/list", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.List(a); }));
-    r.Add("GET", "/quorlin/stage/info", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return stages.Info(a); }));
+    r.Add("GET", "/quorlin/stage/info", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.Info(a); }));
     r.Add("POST", "/quorlin/stage/unlocking",
           ApiRoute::Wrap(c, [&](const ApiRequest& a) { return stages.Unlocking(a); }));
     r.Add("POST", "/quorlin/result/report",

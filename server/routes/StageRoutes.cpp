@@ -30,12 +30,13 @@ std::string StageRoutes::List(const ApiRequest& api) {
     return _context.catalogue.List(_context.store, StateOf(_context, api));
 }
 
-Json StageRoutes::Info(const ApiRequest& api) {
+std::string StageRoutes::Info(const ApiRequest& api) {
     const std::string aid = QueryString::Get(api.query, "aid");
     if (aid.empty()) throw ApiFailure(ApiStatus::Malformed, "\"aid\" is required");
     const AudioModel* song = _context.store.FindSong(aid);
     if (song == nullptr) throw ApiFailure(ApiStatus::NotFound, "unknown aid");
-    return {{"item", CatalogueText::Personalize(*song, StateOf(_context, api))}};
+    const auto index = static_cast<std::size_t>(song - _context.store.Items().data());
+    return _context.catalogue.Item(_context.store, index, StateOf(_context, api));
 }
 
 Json StageRoutes::Unlocking(const ApiRequest& api) {

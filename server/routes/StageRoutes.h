@@ -16,7 +16,7 @@ public:
     explicit StageRoutes(ServerContext& context) : _context(context) {}
 
     std::string List(const ApiRequest& api);
-    nlohmann::json Info(const ApiRequest& api);
+    std::string Info(const ApiRequest& api);
     nlohmann::json Unlocking(const ApiRequest& api);
     nlohmann::json ResultReport(const ApiRequest& api);
 

@@ -351,3 +351,16 @@ TEST_F(HostileInputTest, EventIdsAreUniquePerDeviceAndUploadsAreBounded) {
         Exchange(Request("POST", Now("POST", "/service/log/event", body), body, "Content-Encoding: gzip\r\n"));
     EXPECT_EQ(StatusOf(a), 413) << BodyOf(a);
 }
+
+TEST_F(HostileInputTest, AClientHangingUpMidDownloadEndsOnlyItsOwnConnection) {
+    WriteText(content / "files" / "big.bpmd", std::string(8u << 20, 'b'));
+    StartProcess();
+    for (int i = 0; i < 5; ++i) {
+        auto s = std::make_unique<RawSocket>(Port());
+        ASSERT_TRUE(s->Send(Request("GET", "/files/big.bpmd")));
+        s.reset(); // gone before the answer is out: the server's writes now fail
+    }
+    const std::string a = Exchange(Request("GET", "/files/song1.bpm"));
+    EXPECT_EQ(StatusOf(a), 200);
+    ExpectAlive();
+}
