@@ -35,7 +35,7 @@ struct GameServerConfig {
     std::size_t maxConcurrentInflations = 4; // event uploads decoded at once (memory bound)
     std::size_t maxEventsPerUpload = 1000;
     std::size_t maxEventsPerDevicePerDay = 20000;
-    std::size_t replayCacheEntries = 1u << 20; // accepted salts remembered (about 100 MB at most)
+    std::size_t replayCacheEntries = 1u << 20; // accepted salts remembered (about 200 MB at most)
     // Sizes, counts and deadlines of the HTTP front end; its maxBodyBytes is maxBodyBytes above.
     Http::HttpLimits limits;
     AdUnitSettings adUnits;                  // the built-in ad configuration's units

@@ -10,16 +10,13 @@
 
 namespace Quorlin::Server {
 
-RouteTable::RouteTable(ServerContext& c)
-    : _stages(std::make_unique<StageRoutes>(c)), _devices(std::make_unique<DeviceRoutes>(c)),
-      _configs(std::make_unique<ConfigRoutes>(c)), _events(std::make_unique<EventRoutes>(c)),
-      _files(std::make_unique<FileRoute>(c)) {
+RouteTable::RouteTable(ServerContext& c) {
     auto& r = _router;
-    StageRoutes& stages = *_stages;
-    DeviceRoutes& devices = *_devices;
-    ConfigRoutes& configs = *_configs;
-    EventRoutes& events = *_events;
-    FileRoute& files = *_files;
+    StageRoutes& stages = Own<StageRoutes>(c);
+    DeviceRoutes& devices = Own<DeviceRoutes>(c);
+    ConfigRoutes& configs = Own<ConfigRoutes>(c);
+    EventRoutes& events = Own<EventRoutes>(c);
+    FileRoute& files = Own<FileRoute>(c);
 
     // The API: every route signed and answered with the envelope.
     r.Add("GET", "/quorlin/stage/list", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.List(a); }));
@@ -40,7 +37,5 @@ RouteTable::RouteTable(ServerContext& c)
     r.AddPrefix("GET", "/files/",
                 [&files](const Http::HttpRequest& req, Http::HttpResponse& res) { files.Serve(req, res); });
 }
-
-RouteTable::~RouteTable() = default;
 
 } // namespace Quorlin::Server
