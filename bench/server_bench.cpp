@@ -72,6 +72,7 @@ struct BenchServer {
         Quorlin::Server::GameServerConfig config;
         config.contentDir = dir;
         config.requestLog = [](const std::string&) {};
+        config.maxEventsPerDevicePerDay = 1u << 20; // one device sends every upload here
         server.Start(config);
     }
     ~BenchServer() {

@@ -179,9 +179,8 @@ ServerDatabase::EventStoreResult ServerDatabase::StoreEvents(std::string_view ud
     Transaction tx(db);
     EventStoreResult result;
     if (quota != SIZE_MAX) {
-        Statement count(db, "SELECT COUNT(*) FROM events WHERE udid = ? AND upload_id IN "
-                            "(SELECT id FROM event_uploads WHERE udid = ? AND received_ms > ?)");
-        count.Bind(udid).Bind(udid).Bind(nowMs - periodMs);
+        Statement count(db, "SELECT COALESCE(SUM(stored), 0) FROM event_uploads WHERE udid = ? AND received_ms > ?");
+        count.Bind(udid).Bind(nowMs - periodMs);
         const auto already = count.Step() ? static_cast<std::size_t>(count.Int(0)) : 0;
         if (already + rows.size() > quota) {
             result.overQuota = true;
@@ -208,6 +207,10 @@ ServerDatabase::EventStoreResult ServerDatabase::StoreEvents(std::string_view ud
         } else {
             ++result.duplicates;
         }
+    }
+    {
+        Statement stored(db, "UPDATE event_uploads SET stored = ? WHERE id = ?");
+        stored.Bind(static_cast<int64_t>(result.stored)).Bind(uploadId).Run();
     }
     tx.Commit();
     return result;

@@ -51,7 +51,8 @@ CREATE TABLE IF NOT EXISTS event_uploads (
     id INTEGER PRIMARY KEY,
     udid TEXT NOT NULL,
     header TEXT NOT NULL,
-    received_ms INTEGER NOT NULL
+    received_ms INTEGER NOT NULL,
+    stored INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS event_uploads_by_device ON event_uploads (udid, received_ms);
 )sql";
@@ -97,7 +98,10 @@ void Schema::Apply(DbConnection& db) {
     // Version 0 kept log_id unique across all devices. Its rows move to the new table; ids that
     // were refused before stay as they were (each device's events are kept as stored).
     const bool oldEvents = TableExists(db, "events");
+    const bool oldUploads = TableExists(db, "event_uploads");
     if (oldEvents) db.Exec("ALTER TABLE events RENAME TO events_v0");
+    // The events stored per upload: what the per-device daily quota adds up.
+    if (oldUploads) db.Exec("ALTER TABLE event_uploads ADD COLUMN stored INTEGER NOT NULL DEFAULT 0");
     db.Exec("DROP INDEX IF EXISTS events_by_device");
     db.Exec(kTables);
     db.Exec(kEvents);
@@ -106,6 +110,9 @@ void Schema::Apply(DbConnection& db) {
                 "extra) SELECT id, upload_id, udid, log_id, label, session_id, is_active, event, ts, refer, extra "
                 "FROM events_v0");
         db.Exec("DROP TABLE events_v0");
+    }
+    if (oldUploads) {
+        db.Exec("UPDATE event_uploads SET stored = (SELECT COUNT(*) FROM events WHERE upload_id = event_uploads.id)");
     }
     db.Exec("PRAGMA user_version = 1");
     tx.Commit();

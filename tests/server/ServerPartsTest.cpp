@@ -130,6 +130,8 @@ TEST(ServerDatabaseSchema, MigratesAnOldFileKeepingItsEvents) {
         row.event = "new";
         EXPECT_EQ(db.StoreEvents("dev-B", "{}", {row}, 10).stored, 1u);
         EXPECT_EQ(db.StoreEvents("dev-A", "{}", {row}, 10).duplicates, 1u);
+        // The migrated upload counts towards the device's quota.
+        EXPECT_TRUE(db.StoreEvents("dev-A", "{}", {ServerDatabase::EventRow{}}, 10, 1, 100).overQuota);
     }
     // Opening again changes nothing.
     ServerDatabase again(path.string());
