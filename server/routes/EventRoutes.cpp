@@ -4,6 +4,7 @@
 #include "server/body/RequestBody.h"
 #include "server/routes/ServerContext.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace Quorlin::Server {
@@ -50,7 +51,10 @@ Json EventRoutes::Upload(const ApiRequest& api) {
     std::string headerText = "{}";
     std::size_t skipped = 0;
     {
-        Slot slot(_mutex, _slotFree, _decoding, config.maxConcurrentInflations, config.limits.bodyTimeoutMs);
+        // A short wait: a queue of uploads must never hold the server's stop for long.
+        constexpr int64_t kMaxWaitMs = 1000;
+        Slot slot(_mutex, _slotFree, _decoding, config.maxConcurrentInflations,
+                  std::min(config.limits.bodyTimeoutMs, kMaxWaitMs));
         const Json doc = RequestBody::Parse(RequestBody::Text(api.http, config.maxInflatedBytes, true));
         if (!doc.is_object()) throw ApiFailure(ApiStatus::Malformed, "the document must be a JSON object");
         const Json* data = BodyReader::Member(doc, "data");

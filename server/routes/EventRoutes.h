@@ -1,8 +1,8 @@
 #pragma once
 // The player's event log: POST /service/log/event, a gzip JSON document {"data": [event, ...],
 // "header": {...}}. Inflating and parsing a document costs memory many times its compressed
-// size, so only a few uploads are decoded at once; the others wait their turn (within the
-// request's own time) and are refused with 503 when it does not come.
+// size, so only a few uploads are decoded at once; the others wait their turn (up to a second)
+// and are refused with 503 when it does not come.
 #include "server/routes/ApiRoute.h"
 
 #include <nlohmann/json.hpp>
