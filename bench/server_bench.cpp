@@ -27,9 +27,9 @@ constexpr int64_t kTs = 1700000000000;
 std::string SignedTarget(const char* method, const std::string& path, const std::string& udid,
                          const std::string& body = "") {
     static uint32_t salt = 1;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::string jms = RequestSignature::Sign(salt++, udid, RequestSignature::Utf16Length(udid), now,
                                                    RequestSignature::kDefaultSignatureConstant,
                                                    Korvo::Netwrok::SignedRequest{method, path, body});

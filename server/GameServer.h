@@ -38,7 +38,7 @@ struct GameServerConfig {
     std::size_t replayCacheEntries = 1u << 20; // accepted salts remembered (about 200 MB at most)
     // Sizes, counts and deadlines of the HTTP front end; its maxBodyBytes is maxBodyBytes above.
     Http::HttpLimits limits;
-    AdUnitSettings adUnits;                  // the built-in ad configuration's units
+    AdUnitSettings adUnits; // the built-in ad configuration's units
     // One line per request; empty: the debug log.
     std::function<void(const std::string&)> requestLog;
     // Unix time in ms; empty: the system clock. Tests fix it.

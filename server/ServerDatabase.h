@@ -67,7 +67,7 @@ public:
 
     // What personalises the catalogue for one device.
     struct DeviceState {
-        std::set<std::string> unlocked;     // aids
+        std::set<std::string> unlocked;      // aids
         std::map<std::string, int32_t> best; // sid -> best progress
     };
 

@@ -27,8 +27,8 @@ public:
     // A POST of raw bytes (a gzip event document), signed over exactly those bytes: the body
     // must not change after this (re-sending means building a new request, a new signature).
     static Quorlin::Platform::HttpRequest RawPOSTRequest(const std::string& path,
-                                                         const std::optional<OrderedStringMap>& extra,
-                                                         std::string body, const std::string& contentType);
+                                                         const std::optional<OrderedStringMap>& extra, std::string body,
+                                                         const std::string& contentType);
 
     // Performs the request on the calling thread (a worker, never the main thread) and raises
     // Quorlin::Platform::HttpError on a transport failure or an HTTP error status, which is

@@ -69,10 +69,9 @@ OrderedStringMap URLHelper::CommonParams(std::string_view method, std::string_vi
     if (!udid.empty()) p["unique_device_id"] = udid;
 
     const std::string deviceId = !udid.empty() ? udid : BaseUtilities::GetIDFA();
-    const std::string jms = BaseUtilities::GetXCode(static_cast<uint32_t>(RandomSalt()), deviceId,
-                                                    Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
-                                                    serverTs, NetSettings::SignatureConstant(),
-                                                    Korvo::Netwrok::SignedRequest{method, path, body});
+    const std::string jms = BaseUtilities::GetXCode(
+        static_cast<uint32_t>(RandomSalt()), deviceId, Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
+        serverTs, NetSettings::SignatureConstant(), Korvo::Netwrok::SignedRequest{method, path, body});
     if (!jms.empty()) p["jms"] = jms;
 
     if (hooks.abFlags) {

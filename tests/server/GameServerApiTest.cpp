@@ -99,8 +99,9 @@ TEST_F(ServerFixture, ARepeatedReportOfOnePlayCountsOnce) {
     Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 30, "play-1")));
     // The game resends (signed afresh) a report whose answer it did not get; the copy must not
     // count as a new play.
-    EXPECT_EQ(Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 99, "play-1")))["achievement"]["top_progress"],
-              30);
+    EXPECT_EQ(
+        Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 99, "play-1")))["achievement"]["top_progress"],
+        30);
 }
 
 TEST_F(ServerFixture, MalformedReportsAreRefused) {

@@ -2,8 +2,8 @@
 // A small content directory written per test, a GameServer on 127.0.0.1 with a free port, and a
 // client that signs its requests the way the game does.
 #include "content/fetch/DecryptorUtils.h"
-#include "platform/crypto/Bytes.h"
 #include "platform/core/PercentEncoding.h"
+#include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"
 #include "server/GameServer.h"
 #include "services/RequestSignature.h"
@@ -132,8 +132,7 @@ protected:
     // own (the server accepts a salt once); extra pairs go first, as the game's own keys. Post()
     // re-signs such a target for its method and body (see ForRequest).
     static std::string Signed(const std::string& path, const std::string& udid = "dev-A",
-                              const std::vector<std::pair<std::string, std::string>>& extra = {},
-                              int64_t ts = kNowMs) {
+                              const std::vector<std::pair<std::string, std::string>>& extra = {}, int64_t ts = kNowMs) {
         return SignedFor("GET", path, "", udid, extra, ts);
     }
 
@@ -147,11 +146,11 @@ protected:
         params.emplace_back("channel", "Google Play");
         params.emplace_back("ts", std::to_string(ts));
         if (!udid.empty()) params.emplace_back("unique_device_id", udid);
-        params.emplace_back("jms", Korvo::Netwrok::RequestSignature::Sign(
-                                       salt.value_or(nextSalt++), udid,
-                                       Korvo::Netwrok::RequestSignature::Utf16Length(udid), ts,
-                                       Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant,
-                                       Korvo::Netwrok::SignedRequest{method, path, body}));
+        params.emplace_back(
+            "jms", Korvo::Netwrok::RequestSignature::Sign(salt.value_or(nextSalt++), udid,
+                                                          Korvo::Netwrok::RequestSignature::Utf16Length(udid), ts,
+                                                          Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant,
+                                                          Korvo::Netwrok::SignedRequest{method, path, body}));
         std::string target = path + "?";
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (i > 0) target += "&";
@@ -189,9 +188,8 @@ protected:
         }
         const auto st = RequestSignature::kDefaultSignatureConstant;
         if (!RequestSignature::Verify(jms, udid, ts, st, {"GET", path, ""})) return target;
-        const std::string resigned = RequestSignature::Sign(*RequestSignature::Salt(jms), udid,
-                                                            RequestSignature::Utf16Length(udid), ts, st,
-                                                            {method, path, body});
+        const std::string resigned = RequestSignature::Sign(
+            *RequestSignature::Salt(jms), udid, RequestSignature::Utf16Length(udid), ts, st, {method, path, body});
         std::string out = target;
         out.replace(out.find("jms=" + jms), 4 + jms.size(), "jms=" + resigned);
         return out;

@@ -18,8 +18,9 @@ TEST(RequestSignature, SaltUpFrontThenTheDigestOfTheValuesAndTheRequest) {
     EXPECT_EQ(jms.substr(0, 8), "0000beef");
     // The documented construction, spelled out independently of the implementation.
     const std::string bodyDigest = Quorlin::Platform::Sha256::Hex(Quorlin::Platform::AsBytes(kPost.body));
-    EXPECT_EQ(jms.substr(8), Quorlin::Platform::HmacSha256::Hex(
-                                 "99", "48879\ndev-1\n5\n1700000000000\n99\nPOST\n/quorlin/result/report\n" + bodyDigest));
+    EXPECT_EQ(jms.substr(8),
+              Quorlin::Platform::HmacSha256::Hex(
+                  "99", "48879\ndev-1\n5\n1700000000000\n99\nPOST\n/quorlin/result/report\n" + bodyDigest));
     // The known digest of the empty body (a GET).
     EXPECT_EQ(RequestSignature::BodyDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }

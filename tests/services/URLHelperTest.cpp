@@ -107,7 +107,8 @@ TEST_F(URLHelperTest, KnownDeviceIdsAreSentAndSigned) {
     EXPECT_EQ(at("jms"), at("unique_device_id") + 1);
     EXPECT_EQ(p["unique_device_id"], udid);
     EXPECT_EQ(RequestSignature::Utf16Length(udid), 8);
-    EXPECT_EQ(p["jms"], RequestSignature::Sign(kSalt, udid, 8, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    EXPECT_EQ(p["jms"],
+              RequestSignature::Sign(kSalt, udid, 8, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
     EXPECT_TRUE(RequestSignature::Verify(p["jms"], udid, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
     EXPECT_FALSE(RequestSignature::Verify(p["jms"], "other", kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
     EXPECT_FALSE(RequestSignature::Verify(p["jms"], udid, kServerTs + 1, NetSettings::kDefaultSignatureConstant, kGet));
