@@ -23,10 +23,17 @@ using Korvo::Netwrok::RequestSignature;
 
 constexpr int64_t kTs = 1700000000000;
 
-std::string SignedTarget(const std::string& path, const std::string& udid) {
-    const std::string jms = RequestSignature::Sign(99, udid, RequestSignature::Utf16Length(udid), kTs,
-                                                   RequestSignature::kDefaultSignatureConstant);
-    return path + "?appname=Quorlin2&ts=" + std::to_string(kTs) + "&unique_device_id=" + udid + "&jms=" + jms;
+// Signed as the game signs: this request's method, path and body, now, with a salt of its own.
+std::string SignedTarget(const char* method, const std::string& path, const std::string& udid,
+                         const std::string& body = "") {
+    static uint32_t salt = 1;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const std::string jms = RequestSignature::Sign(salt++, udid, RequestSignature::Utf16Length(udid), now,
+                                                   RequestSignature::kDefaultSignatureConstant,
+                                                   Korvo::Netwrok::SignedRequest{method, path, body});
+    return path + "?appname=Quorlin2&ts=" + std::to_string(now) + "&unique_device_id=" + udid + "&jms=" + jms;
 }
 
 // A 200-song catalogue (three stages each) in a scratch directory, the demo-sized case and more.
@@ -65,6 +72,7 @@ struct BenchServer {
         Quorlin::Server::GameServerConfig config;
         config.contentDir = dir;
         config.requestLog = [](const std::string&) {};
+        config.maxEventsPerDevicePerDay = 1u << 20; // one device sends every upload here
         server.Start(config);
     }
     ~BenchServer() {
@@ -90,9 +98,11 @@ void BM_StageList(benchmark::State& state) {
     httplib::Client client("127.0.0.1", Server().server.Port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true); // as the game's HTTP client does
-    const std::string target = SignedTarget("/quorlin/stage/list", "bench-device");
     std::vector<double> ms;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::string target = SignedTarget("GET", "/quorlin/stage/list", "bench-device");
+        state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         auto res = client.Get(target, {{"Accept-Encoding", state.range(0) ? "gzip" : "identity"}});
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -109,7 +119,6 @@ void BM_EventUpload(benchmark::State& state) {
     httplib::Client client("127.0.0.1", Server().server.Port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true); // as the game's HTTP client does
-    const std::string target = SignedTarget("/service/log/event", "bench-device");
     std::vector<double> ms;
     int64_t next = 0;
     for (auto _ : state) {
@@ -128,6 +137,7 @@ void BM_EventUpload(benchmark::State& state) {
         const auto gz = Quorlin::Platform::Gzip::Compress(
             Quorlin::Platform::AsBytes(Json({{"data", data}, {"header", {{"appname", "Quorlin2"}}}}).dump()));
         const std::string body = Quorlin::Platform::ToString(gz);
+        const std::string target = SignedTarget("POST", "/service/log/event", "bench-device", body);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         auto res = client.Post(target, {{"Content-Encoding", "gzip"}}, body, "application/json;charset=utf-8");

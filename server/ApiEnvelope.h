@@ -19,6 +19,8 @@ enum class ApiStatus : int {
     LengthRequired = -5, // 411: a body without Content-Length (chunked or read to EOF)
     Unsupported = -6,    // 415: a Content-Encoding other than gzip
     ServerError = -7,    // 500: storage failure
+    TooMany = -8,        // 429: over a per-device quota (events per day)
+    Busy = -9,           // 503: too much at once (uploads being decoded, connections)
 };
 
 class ApiEnvelope {
@@ -47,6 +49,10 @@ public:
             return 415;
         case ApiStatus::ServerError:
             return 500;
+        case ApiStatus::TooMany:
+            return 429;
+        case ApiStatus::Busy:
+            return 503;
         }
         return 500;
     }
@@ -64,6 +70,10 @@ public:
             return ApiStatus::TooLarge;
         case 415:
             return ApiStatus::Unsupported;
+        case 429:
+            return ApiStatus::TooMany;
+        case 503:
+            return ApiStatus::Busy;
         default:
             return httpStatus < 500 ? ApiStatus::Malformed : ApiStatus::ServerError;
         }

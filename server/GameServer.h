@@ -8,6 +8,7 @@
 //   ... http://127.0.0.1:<server.Port()> ...
 //   server.Stop();                       // also done by the destructor
 #include "server/DefaultAdConfig.h"
+#include "server/http/HttpLimits.h"
 #include "services/RequestSignature.h"
 
 #include <cstddef>
@@ -31,7 +32,13 @@ struct GameServerConfig {
     std::string publicUrl;                   // base of relative catalogue URLs; empty: http://host:port
     std::size_t maxBodyBytes = 1u << 20;     // any request body as sent
     std::size_t maxInflatedBytes = 8u << 20; // a gzip body once decompressed
-    AdUnitSettings adUnits;                  // the built-in ad configuration's units
+    std::size_t maxConcurrentInflations = 4; // event uploads decoded at once (memory bound)
+    std::size_t maxEventsPerUpload = 1000;
+    std::size_t maxEventsPerDevicePerDay = 20000;
+    std::size_t replayCacheEntries = 1u << 20; // accepted salts remembered (about 200 MB at most)
+    // Sizes, counts and deadlines of the HTTP front end; its maxBodyBytes is maxBodyBytes above.
+    Http::HttpLimits limits;
+    AdUnitSettings adUnits; // the built-in ad configuration's units
     // One line per request; empty: the debug log.
     std::function<void(const std::string&)> requestLog;
     // Unix time in ms; empty: the system clock. Tests fix it.

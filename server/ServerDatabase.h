@@ -1,8 +1,14 @@
 #pragma once
 // The server's storage: device ids, unlocks, results, push tokens and the uploaded event log,
-// in one SQLite database. Every statement is prepared with bound parameters; no request value is
-// ever part of SQL text. One connection behind a mutex: the request threads take turns, which is
-// plenty for a game server on one machine and keeps every write transactional.
+// in one SQLite database. Every statement is prepared once per connection with bound parameters;
+// no request value is ever part of SQL text. A file database (WAL) has a small pool of
+// connections, so reads run side by side; writes take turns on one lock and are each one
+// transaction. The private in-memory database has a single connection.
+#include "server/storage/DbConnection.h"
+
+#include <climits>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,14 +21,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 namespace Quorlin::Server {
-
-class DatabaseError : public std::runtime_error {
-public:
-    explicit DatabaseError(const std::string& what) : std::runtime_error(what) {}
-};
 
 class ServerDatabase {
 public:
@@ -62,7 +61,14 @@ public:
 
     struct EventStoreResult {
         std::size_t stored = 0;
-        std::size_t duplicates = 0; // rows whose log_id was already stored (a retried upload)
+        std::size_t duplicates = 0; // rows whose log_id this device already stored (a retried upload)
+        bool overQuota = false;     // nothing stored: the device is over its events for the period
+    };
+
+    // What personalises the catalogue for one device.
+    struct DeviceState {
+        std::set<std::string> unlocked;      // aids
+        std::map<std::string, int32_t> best; // sid -> best progress
     };
 
     // An empty path opens a private in-memory database. Throws DatabaseError.
@@ -79,6 +85,8 @@ public:
 
     void RecordUnlock(std::string_view udid, std::string_view aid, std::string_view reason, int64_t nowMs);
     std::set<std::string> UnlockedSongs(std::string_view udid);
+    // Unlocks and best progress together, on one connection.
+    DeviceState LoadDeviceState(std::string_view udid);
 
     // Returns the device's best progress on the stage after this report.
     int32_t RecordResult(std::string_view udid, const ResultReport& report, int64_t nowMs);
@@ -88,18 +96,22 @@ public:
     void SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs);
     std::optional<std::pair<std::string, bool>> PushToken(std::string_view udid);
 
-    // One upload, all rows or none.
+    // One upload, all rows or none. Refused (overQuota) when the device's events received in the
+    // last `periodMs` plus these would pass `quota`.
     EventStoreResult StoreEvents(std::string_view udid, std::string_view headerJson, const std::vector<EventRow>& rows,
-                                 int64_t nowMs);
+                                 int64_t nowMs, std::size_t quota = SIZE_MAX, int64_t periodMs = 0);
     // The device's stored events in arrival order.
     std::vector<EventRow> Events(std::string_view udid);
 
 private:
-    class Statement;
-    void Exec(const char* sql);
+    class Lease;
+    std::unique_ptr<DbConnection> Acquire();
+    void Return(std::unique_ptr<DbConnection> connection);
 
-    sqlite3* _db = nullptr;
-    std::mutex _mutex;
+    std::mutex _poolMutex;
+    std::condition_variable _poolFree;
+    std::vector<std::unique_ptr<DbConnection>> _idle;
+    std::mutex _writeMutex;
 };
 
 } // namespace Quorlin::Server

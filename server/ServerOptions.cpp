@@ -29,6 +29,12 @@ std::string ServerOptions::Usage() {
            "  --public-url URL   base of relative catalogue URLs (default http://HOST:PORT)\n"
            "  --ad-salt TEXT     salt of the built-in ad configuration's check ids\n"
            "                     (default: env QUORLIN_AD_SALT, else the documented default)\n"
+           "  --idle-timeout-ms N      close a keep-alive connection idle this long (default 5000)\n"
+           "  --header-timeout-ms N    a request's head must arrive within this (default 5000)\n"
+           "  --body-timeout-ms N      its body within this after the head (default 10000)\n"
+           "  --max-connections N      open connections in all (default 2048)\n"
+           "  --max-client-connections N  open connections from one address (default 512)\n"
+           "  --max-device-events-per-day N  events one device may upload in a day (default 20000)\n"
            "  --help             this text\n"
            "\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
@@ -67,7 +73,10 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             return o;
         }
         const bool known = name == "--host" || name == "--port" || name == "--content" || name == "--db" ||
-                           name == "--sign-key" || name == "--public-url" || name == "--ad-salt";
+                           name == "--sign-key" || name == "--public-url" || name == "--ad-salt" ||
+                           name == "--idle-timeout-ms" || name == "--header-timeout-ms" ||
+                           name == "--body-timeout-ms" || name == "--max-connections" ||
+                           name == "--max-client-connections" || name == "--max-device-events-per-day";
         if (!known) {
             o.error = "unknown option " + name;
             return o;
@@ -105,6 +114,20 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             o.config.publicUrl = url;
         } else if (name == "--ad-salt") {
             adSalt = *value;
+        } else {
+            int64_t n = 0;
+            if (!ParseNumber(*value, n) || n < 1 || n > 3'600'000) {
+                o.error = name + " must be a whole number from 1 to 3600000";
+                return o;
+            }
+            auto& limits = o.config.limits;
+            if (name == "--idle-timeout-ms") limits.idleTimeoutMs = n;
+            if (name == "--header-timeout-ms") limits.headerTimeoutMs = n;
+            if (name == "--body-timeout-ms") limits.bodyTimeoutMs = n;
+            if (name == "--max-connections") limits.maxConnections = static_cast<std::size_t>(n);
+            if (name == "--max-client-connections") limits.maxConnectionsPerClient = static_cast<std::size_t>(n);
+            if (name == "--max-device-events-per-day")
+                o.config.maxEventsPerDevicePerDay = static_cast<std::size_t>(n);
         }
     }
     if (signKey && !ParseNumber(*signKey, o.config.signatureConstant)) {

@@ -95,8 +95,9 @@ std::string AndroidHelper::GetCPUInfo() {
     return cpuinfo;
 }
 
-std::string AndroidHelper::prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st) {
-    return Korvo::Netwrok::RequestSignature::Sign(s, u, l, t, st);
+std::string AndroidHelper::prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st,
+                                  const Korvo::Netwrok::SignedRequest& request) {
+    return Korvo::Netwrok::RequestSignature::Sign(s, u, l, t, st, request);
 }
 
 void AndroidHelper::ResetCaches() {

@@ -2,6 +2,8 @@
 // Calls into the host application (language, network operator, processor text) and the
 // request signature. On the desktop there is no host activity: the host side is whatever
 // ServiceHooks supplies, else the desktop answers. The caches are main-thread fields.
+#include "services/RequestSignature.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,9 @@ public:
     // The processor description; "Null" when the host has none, "Exception" when asking failed.
     static std::string GetCPUInfo();
 
-    // The request signature over the five values (see Korvo::Netwrok::RequestSignature).
-    static std::string prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st);
+    // The request signature over the five values and the request (see Korvo::Netwrok::RequestSignature).
+    static std::string prtStr(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st,
+                              const Korvo::Netwrok::SignedRequest& request);
 
     // Whether a host activity is present (a network-operator source is installed).
     static bool HasActivity();

@@ -122,8 +122,9 @@ int64_t BaseUtilities::GetTimeStampInSecond() {
     return GetTimeStamp() / 1000;
 }
 
-std::string BaseUtilities::GetXCode(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st) {
-    return AndroidHelper::prtStr(s, u, l, t, st);
+std::string BaseUtilities::GetXCode(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st,
+                                    const Korvo::Netwrok::SignedRequest& request) {
+    return AndroidHelper::prtStr(s, u, l, t, st, request);
 }
 
 std::string BaseUtilities::LocalUuid() {

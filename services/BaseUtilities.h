@@ -1,6 +1,8 @@
 #pragma once
 // Device and clock values for the common request parameters, plus UUIDs, vibration and the
 // feedback mail. Every getter reads its source again on each call.
+#include "services/RequestSignature.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,7 +33,9 @@ public:
     static std::string GetResolution();
     static int64_t GetTimeStamp();
     static int64_t GetTimeStampInSecond();
-    static std::string GetXCode(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st);
+    // The request signature over the five values and the request it is sent with.
+    static std::string GetXCode(uint32_t s, const std::string& u, int32_t l, int64_t t, int64_t st,
+                                const Korvo::Netwrok::SignedRequest& request);
     static std::string UUID();
     static void Vibrate(int64_t milliseconds);
     static void SendEmail(const std::string& to, const std::string& subject, const std::string& cc,

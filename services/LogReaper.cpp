@@ -253,8 +253,9 @@ std::shared_ptr<LogReaper::Upload> LogReaper::StartUpload(int64_t timeoutMs) {
 
     HttpRequest& request = upload->request;
     request.method = Quorlin::Platform::HttpMethod::Post;
-    request.url = Korvo::Utility::URLHelper::AssembleGetURLStr("/service/log/event", std::nullopt);
     request.body = Quorlin::Platform::ToString(Compress(Quorlin::Platform::AsBytes(json)));
+    // Signed over the compressed bytes exactly as they are sent; each attempt signs anew.
+    request.url = Korvo::Utility::URLHelper::AssembleURLStr("POST", "/service/log/event", std::nullopt, request.body);
     request.SetHeader("Content-Type", "application/json;charset=utf-8");
     request.SetHeader("Content-Encoding", "gzip");
     request.timeoutMs = timeoutMs;

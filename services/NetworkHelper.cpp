@@ -21,13 +21,25 @@ HttpRequest NetworkHelper::POSTRequest(const std::string& path, const std::optio
                                        const nlohmann::json& body) {
     HttpRequest r;
     r.method = HttpMethod::Post;
-    r.url = URLHelper::AssembleGetURLStr(path, extra);
     r.timeoutMs = kPostTimeoutMs;
     if (!body.empty() && !body.is_null()) {
         // Invalid UTF-8 in a value is replaced rather than failing the whole request.
         r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
+    // The signature covers the body, so the URL is made once the body is known.
+    r.url = URLHelper::AssembleURLStr("POST", path, extra, r.body);
     r.SetHeader("Content-Type", "application/json");
+    return r;
+}
+
+HttpRequest NetworkHelper::RawPOSTRequest(const std::string& path, const std::optional<OrderedStringMap>& extra,
+                                          std::string body, const std::string& contentType) {
+    HttpRequest r;
+    r.method = HttpMethod::Post;
+    r.timeoutMs = kPostTimeoutMs;
+    r.body = std::move(body);
+    r.url = URLHelper::AssembleURLStr("POST", path, extra, r.body);
+    r.SetHeader("Content-Type", contentType);
     return r;
 }
 

@@ -24,6 +24,11 @@ public:
     // The body is the JSON text of `body` when it has at least one member, else empty.
     static Quorlin::Platform::HttpRequest
     POSTRequest(const std::string& path, const std::optional<OrderedStringMap>& extra, const nlohmann::json& body);
+    // A POST of raw bytes (a gzip event document), signed over exactly those bytes: the body
+    // must not change after this (re-sending means building a new request, a new signature).
+    static Quorlin::Platform::HttpRequest RawPOSTRequest(const std::string& path,
+                                                         const std::optional<OrderedStringMap>& extra, std::string body,
+                                                         const std::string& contentType);
 
     // Performs the request on the calling thread (a worker, never the main thread) and raises
     // Quorlin::Platform::HttpError on a transport failure or an HTTP error status, which is

@@ -1,6 +1,7 @@
 #include "services/RequestSignature.h"
 
 #include "platform/crypto/HmacSha256.h"
+#include "platform/crypto/Sha256.h"
 
 #include <cstdio>
 #include <exception>
@@ -8,7 +9,16 @@
 namespace Korvo::Netwrok {
 namespace {
 
-std::string Message(uint32_t s, std::string_view u, int32_t l, int64_t t, int64_t st) {
+// Method and path come from a request line: visible ASCII only.
+bool RequestLineText(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F) return false;
+    }
+    return true;
+}
+
+std::string Message(uint32_t s, std::string_view u, int32_t l, int64_t t, int64_t st, const SignedRequest& request) {
     std::string m = std::to_string(s);
     m.push_back('\n');
     m.append(u);
@@ -18,6 +28,12 @@ std::string Message(uint32_t s, std::string_view u, int32_t l, int64_t t, int64_
     m.append(std::to_string(t));
     m.push_back('\n');
     m.append(std::to_string(st));
+    m.push_back('\n');
+    m.append(request.method);
+    m.push_back('\n');
+    m.append(request.path);
+    m.push_back('\n');
+    m.append(RequestSignature::BodyDigest(request.body));
     return m;
 }
 
@@ -32,10 +48,16 @@ constexpr std::size_t kDigestDigits = 64;
 
 } // namespace
 
-std::string RequestSignature::Sign(uint32_t s, std::string_view u, int32_t l, int64_t t, int64_t st) {
+std::string RequestSignature::BodyDigest(std::string_view body) {
+    return Quorlin::Platform::Sha256::Hex(Quorlin::Platform::AsBytes(body));
+}
+
+std::string RequestSignature::Sign(uint32_t s, std::string_view u, int32_t l, int64_t t, int64_t st,
+                                   const SignedRequest& request) {
+    if (request.method.empty() || !RequestLineText(request.method) || !RequestLineText(request.path)) return {};
     std::string mac;
     try {
-        mac = Quorlin::Platform::HmacSha256::Hex(std::to_string(st), Message(s, u, l, t, st));
+        mac = Quorlin::Platform::HmacSha256::Hex(std::to_string(st), Message(s, u, l, t, st, request));
     } catch (const std::exception&) {
         return {};
     }
@@ -44,15 +66,22 @@ std::string RequestSignature::Sign(uint32_t s, std::string_view u, int32_t l, in
     return std::string(salt) + mac;
 }
 
-bool RequestSignature::Verify(std::string_view jms, std::string_view u, int64_t t, int64_t st) {
-    if (jms.size() != kSaltDigits + kDigestDigits) return false;
+std::optional<uint32_t> RequestSignature::Salt(std::string_view jms) {
+    if (jms.size() != kSaltDigits + kDigestDigits) return std::nullopt;
     uint32_t s = 0;
     for (std::size_t i = 0; i < kSaltDigits; ++i) {
         const int v = LowerHexValue(jms[i]);
-        if (v < 0) return false;
+        if (v < 0) return std::nullopt;
         s = (s << 4) | static_cast<uint32_t>(v);
     }
-    const std::string expected = Sign(s, u, Utf16Length(u), t, st);
+    return s;
+}
+
+bool RequestSignature::Verify(std::string_view jms, std::string_view u, int64_t t, int64_t st,
+                              const SignedRequest& request) {
+    const auto s = Salt(jms);
+    if (!s) return false;
+    const std::string expected = Sign(*s, u, Utf16Length(u), t, st, request);
     if (expected.empty()) return false;
     return Quorlin::Platform::HmacSha256::ConstantTimeEquals(expected, jms);
 }

@@ -35,7 +35,7 @@ std::string URLHelper::FlagText(const nlohmann::ordered_json& value) {
     return value.dump();
 }
 
-OrderedStringMap URLHelper::CommonParams() {
+OrderedStringMap URLHelper::CommonParams(std::string_view method, std::string_view path, std::string_view body) {
     const ServiceHooks& hooks = ServiceHooks::Current();
     const std::string os = BaseUtilities::GetOSN();
     // One reading of the corrected clock serves both "ts" and the signature.
@@ -69,9 +69,9 @@ OrderedStringMap URLHelper::CommonParams() {
     if (!udid.empty()) p["unique_device_id"] = udid;
 
     const std::string deviceId = !udid.empty() ? udid : BaseUtilities::GetIDFA();
-    const std::string jms = BaseUtilities::GetXCode(static_cast<uint32_t>(RandomSalt()), deviceId,
-                                                    Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
-                                                    serverTs, NetSettings::SignatureConstant());
+    const std::string jms = BaseUtilities::GetXCode(
+        static_cast<uint32_t>(RandomSalt()), deviceId, Korvo::Netwrok::RequestSignature::Utf16Length(deviceId),
+        serverTs, NetSettings::SignatureConstant(), Korvo::Netwrok::SignedRequest{method, path, body});
     if (!jms.empty()) p["jms"] = jms;
 
     if (hooks.abFlags) {
@@ -98,7 +98,12 @@ std::string URLHelper::ParmsDictToString(const std::optional<OrderedStringMap>& 
 }
 
 std::string URLHelper::AssembleGetURLStr(const std::string& path, const std::optional<OrderedStringMap>& extra) {
-    OrderedStringMap params = CommonParams();
+    return AssembleURLStr("GET", path, extra, {});
+}
+
+std::string URLHelper::AssembleURLStr(std::string_view method, const std::string& path,
+                                      const std::optional<OrderedStringMap>& extra, std::string_view body) {
+    OrderedStringMap params = CommonParams(method, path, body);
     if (extra) {
         for (const auto& [key, value] : *extra)
             params[key] = value;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Korvo::Utility {
 
@@ -15,11 +16,16 @@ public:
     static std::string Host();
 
     // A new map with the common parameters, in their fixed order, built afresh on each call.
-    static OrderedStringMap CommonParams();
+    // "jms" signs the request the parameters are sent with: method, path and body as sent.
+    static OrderedStringMap CommonParams(std::string_view method = "GET", std::string_view path = "",
+                                         std::string_view body = "");
 
     // Host + path + "?" + the query of the common parameters merged with `extra`: an extra key
-    // that already exists replaces the value in place; a new key is appended.
+    // that already exists replaces the value in place; a new key is appended. Signed as a GET.
     static std::string AssembleGetURLStr(const std::string& path, const std::optional<OrderedStringMap>& extra);
+    // The same for any method, signed over the body that will be sent with it.
+    static std::string AssembleURLStr(std::string_view method, const std::string& path,
+                                      const std::optional<OrderedStringMap>& extra, std::string_view body);
 
     // key=value pairs in map order joined by "&"; empty for an absent map. Keys and values are
     // percent-encoded, so a device value holding "&", "=" or a space cannot add or replace a

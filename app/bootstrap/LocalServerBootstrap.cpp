@@ -3,6 +3,7 @@
 #include "app/bootstrap/ServiceSetup.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "server/GameServer.h"
 #include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
@@ -49,6 +50,8 @@ bool LocalServerBootstrap::StartIfNeeded(const LocalServerOptions& options) {
     config.databasePath = (dataDir / kDatabaseFileName).string();
     config.signatureConstant = NetSettings::SignatureConstant();
     config.requestLog = options.requestLog;
+    // The game's own clock: requests are signed with its time, which headless runs make virtual.
+    config.clockMs = [] { return Platform::Time::WallClockMs(); };
 
     auto server = std::make_unique<Server::GameServer>();
     server->Start(std::move(config)); // throws GameServerError; nothing set yet

@@ -70,7 +70,9 @@ public:
             const std::size_t before = ReadFile(_log).size();
             _child = std::make_unique<ChildProcess>(
                 QUORLIN_SERVER_EXE,
-                std::vector<std::string>{"--host", "127.0.0.1", "--port", std::to_string(_port), "--db", _db.string()},
+                std::vector<std::string>{"--host", "127.0.0.1", "--port", std::to_string(_port), "--db", _db.string(),
+                                         // One device sends the whole soak: more than a day's quota.
+                                         "--max-device-events-per-day", "1000000"},
                 _log.string());
             const auto deadline = Clock::now() + std::chrono::seconds(20);
             while (Clock::now() < deadline) {

@@ -77,11 +77,12 @@ Json Report(const std::string& sid, int progress, const std::string& clientId) {
 
 TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
     StartServer();
-    const std::string report = Signed("/quorlin/result/report", "dev-A", {{"rjm", "123456"}});
-    EXPECT_EQ(Data(PostJson(report, Report("s1h", 40, "play-1")))["achievement"]["top_progress"], 40);
-    EXPECT_EQ(Data(PostJson(report, Report("s1h", 75, "play-2")))["achievement"]["top_progress"], 75);
+    // Each report is a request of its own, signed afresh.
+    auto report = [] { return Signed("/quorlin/result/report", "dev-A", {{"rjm", "123456"}}); };
+    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 40, "play-1")))["achievement"]["top_progress"], 40);
+    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 75, "play-2")))["achievement"]["top_progress"], 75);
     // A worse play leaves the best as it was.
-    EXPECT_EQ(Data(PostJson(report, Report("s1h", 60, "play-3")))["achievement"]["top_progress"], 75);
+    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 60, "play-3")))["achievement"]["top_progress"], 75);
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
     EXPECT_EQ((*Song(mine, "a1"))["hard"]["achievement"], Json({{"top_progress", 75}}));
@@ -95,10 +96,12 @@ TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
 
 TEST_F(ServerFixture, ARepeatedReportOfOnePlayCountsOnce) {
     StartServer();
-    const std::string report = Signed("/quorlin/result/report");
-    Data(PostJson(report, Report("s1e", 30, "play-1")));
-    // The game resends a report whose answer it did not get; the copy must not count as a new play.
-    EXPECT_EQ(Data(PostJson(report, Report("s1e", 99, "play-1")))["achievement"]["top_progress"], 30);
+    Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 30, "play-1")));
+    // The game resends (signed afresh) a report whose answer it did not get; the copy must not
+    // count as a new play.
+    EXPECT_EQ(
+        Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 99, "play-1")))["achievement"]["top_progress"],
+        30);
 }
 
 TEST_F(ServerFixture, MalformedReportsAreRefused) {

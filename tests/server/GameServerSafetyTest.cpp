@@ -166,7 +166,7 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     auto config = Config();
     config.maxBodyBytes = 64u * 1024u;
     StartServer(config);
-    const std::string big = R"({"aid":"a1","reason":")" + std::string(70u * 1024u, 'x') + R"("})";
+    const std::string big = R"({"aid":"a1","reason":"ad","pad":")" + std::string(70u * 1024u, 'x') + R"("})";
     ExpectFailure(Post(Signed("/quorlin/stage/unlocking"), big), 413, "over the cap");
     EXPECT_TRUE(server->Database().UnlockedSongs("dev-A").empty());
 
@@ -175,7 +175,8 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     const std::string body = R"({"aid":"a1","reason":"ad"})";
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
-    const std::string head = "POST " + Signed("/quorlin/stage/unlocking") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string head =
+        "POST " + SignedFor("POST", "/quorlin/stage/unlocking", body) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n";
     const std::string unmeasured = head + "Connection: close\r\n\r\n" + body;
     for (const std::string& request : {chunked, unmeasured}) {
@@ -186,7 +187,7 @@ TEST_F(ServerFixture, OversizedAndUnmeasuredBodiesAreRefused) {
     EXPECT_TRUE(server->Database().UnlockedSongs("dev-A").empty());
 
     // Just under the cap is fine.
-    const std::string fits = R"({"aid":"a1","reason":")" + std::string(60u * 1024u, 'x') + R"("})";
+    const std::string fits = R"({"aid":"a1","reason":"ad","pad":")" + std::string(60u * 1024u, 'x') + R"("})";
     Data(Post(Signed("/quorlin/stage/unlocking"), fits));
 }
 
@@ -215,4 +216,56 @@ TEST_F(ServerFixture, PathsOutsideTheFilesDirectoryAreRefused) {
         EXPECT_EQ(a.body.find("items"), std::string::npos) << target;
     }
     EXPECT_EQ(Get("/files/song1.bpmd").http, 200); // the same server does serve what is inside
+}
+
+TEST_F(ServerFixture, ConnectionsInAllAndRequestsPerConnectionAreCapped) {
+    auto config = Config();
+    config.limits.maxConnections = 2;
+    config.limits.maxRequestsPerConnection = 3;
+    StartServer(config);
+    // Three requests on one kept connection: the third answer closes it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(server->Port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string three = std::string("HEAD /files/song1.bpm HTTP/1.1\r\n\r\n") +
+                              "HEAD /files/song1.bpm HTTP/1.1\r\n\r\n" + "HEAD /files/song1.bpm HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::write(fd, three.data(), three.size()), static_cast<ssize_t>(three.size()));
+    timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string answers;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        answers.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    std::size_t count = 0;
+    for (std::size_t at = answers.find("HTTP/1.1 200"); at != std::string::npos;
+         at = answers.find("HTTP/1.1 200", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << answers;
+    EXPECT_EQ(answers.find("Connection: close"), answers.rfind("Connection: close")) << "only the last one";
+    EXPECT_NE(answers.find("Connection: close"), std::string::npos);
+
+    // Two connections held open: a third is answered 503 at once.
+    const std::string hold = "GET /files/song1.bpm HTTP/1.1\r\n"; // an unfinished head
+    std::vector<int> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+        ASSERT_EQ(::connect(held.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_GT(::write(held.back(), hold.data(), hold.size()), 0);
+    }
+    // The server counts a connection once its accept loop has taken it, so the probe may need a
+    // few tries; the bound only stops a broken server.
+    bool refused = false;
+    for (int i = 0; i < 1000 && !refused; ++i) {
+        const std::string third =
+            RawExchange(server->Port(), "GET /files/song1.bpm HTTP/1.1\r\nConnection: close\r\n\r\n");
+        refused = third.rfind("HTTP/1.1 503", 0) == 0;
+    }
+    EXPECT_TRUE(refused);
+    for (int fd2 : held)
+        ::close(fd2);
 }

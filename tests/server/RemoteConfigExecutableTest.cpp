@@ -72,12 +72,12 @@ TEST_F(ServerFixture, ExecutableServesTheRemoteConfigurationFile) {
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
     httplib::Client http("127.0.0.1", std::stoi(first.substr(prefix.size())));
 
-    auto answer = http.Get(Signed("/common/remote_config"));
+    auto answer = http.Get(Signed("/common/remote_config", "dev-A", {}, RealNowMs()));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, R"({"data":{"ab_flag":"grid","extra_blood":"5"},"err_msg":"","status":1})");
 
     WriteText(content / "remote_config.json", R"({"ab_flag": "list"})");
-    answer = http.Get(Signed("/common/remote_config"));
+    answer = http.Get(Signed("/common/remote_config", "dev-A", {}, RealNowMs()));
     ASSERT_TRUE(answer);
     EXPECT_EQ(Json::parse(answer->body)["data"], Json({{"ab_flag", "list"}}));
 

@@ -3,7 +3,7 @@
 #include "ServerFixture.h"
 
 #include "platform/core/Log.h"
-#include "server/RemoteConfigRoute.h"
+#include "server/routes/RemoteConfigRoute.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 // A small content directory written per test, a GameServer on 127.0.0.1 with a free port, and a
 // client that signs its requests the way the game does.
 #include "content/fetch/DecryptorUtils.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"
 #include "server/GameServer.h"
@@ -11,10 +12,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -124,23 +128,78 @@ protected:
         server.reset();
     }
 
-    // path?...common...&jms=... signed for `udid`; extra pairs go first, as the game's own keys.
+    // path?...common...&jms=... signed for `udid` as a GET at `ts`, each call with a salt of its
+    // own (the server accepts a salt once); extra pairs go first, as the game's own keys. Post()
+    // re-signs such a target for its method and body (see ForRequest).
     static std::string Signed(const std::string& path, const std::string& udid = "dev-A",
-                              const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+                              const std::vector<std::pair<std::string, std::string>>& extra = {}, int64_t ts = kNowMs) {
+        return SignedFor("GET", path, "", udid, extra, ts);
+    }
+
+    static std::string SignedFor(const std::string& method, const std::string& path, const std::string& body,
+                                 const std::string& udid = "dev-A",
+                                 const std::vector<std::pair<std::string, std::string>>& extra = {},
+                                 int64_t ts = kNowMs, std::optional<uint32_t> salt = std::nullopt) {
+        static std::atomic<uint32_t> nextSalt{1000};
         std::vector<std::pair<std::string, std::string>> params = extra;
         params.emplace_back("appname", "Quorlin2");
         params.emplace_back("channel", "Google Play");
-        params.emplace_back("ts", std::to_string(kNowMs));
+        params.emplace_back("ts", std::to_string(ts));
         if (!udid.empty()) params.emplace_back("unique_device_id", udid);
-        params.emplace_back("jms", Korvo::Netwrok::RequestSignature::Sign(
-                                       12345, udid, Korvo::Netwrok::RequestSignature::Utf16Length(udid), kNowMs,
-                                       Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant));
+        params.emplace_back(
+            "jms", Korvo::Netwrok::RequestSignature::Sign(salt.value_or(nextSalt++), udid,
+                                                          Korvo::Netwrok::RequestSignature::Utf16Length(udid), ts,
+                                                          Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant,
+                                                          Korvo::Netwrok::SignedRequest{method, path, body}));
         std::string target = path + "?";
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (i > 0) target += "&";
             target += PercentEncode(params[i].first) + "=" + PercentEncode(params[i].second);
         }
         return target;
+    }
+
+    // A target whose "jms" is a valid GET signature for its own path (what Signed() makes) is
+    // signed again for `method` and `body`, same salt, device and time. Anything else (a
+    // tampered or unsigned target) is left exactly as it is.
+    static std::string ForRequest(const std::string& method, const std::string& target, const std::string& body) {
+        using Korvo::Netwrok::RequestSignature;
+        const std::size_t q = target.find('?');
+        if (q == std::string::npos || method == "GET") return target;
+        const std::string path = target.substr(0, q);
+        std::map<std::string, std::string> query;
+        std::string rest = target.substr(q + 1);
+        while (!rest.empty()) {
+            const std::size_t amp = rest.find('&');
+            const std::string pair = rest.substr(0, amp);
+            rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
+            const std::size_t eq = pair.find('=');
+            if (eq == std::string::npos) continue;
+            auto value = Quorlin::Platform::PercentDecodeStrict(pair.substr(eq + 1));
+            if (value) query.emplace(pair.substr(0, eq), *value);
+        }
+        const std::string jms = query["jms"];
+        const std::string udid = query["unique_device_id"];
+        int64_t ts = 0;
+        try {
+            ts = std::stoll(query["ts"]);
+        } catch (const std::exception&) {
+            return target;
+        }
+        const auto st = RequestSignature::kDefaultSignatureConstant;
+        if (!RequestSignature::Verify(jms, udid, ts, st, {"GET", path, ""})) return target;
+        const std::string resigned = RequestSignature::Sign(
+            *RequestSignature::Salt(jms), udid, RequestSignature::Utf16Length(udid), ts, st, {method, path, body});
+        std::string out = target;
+        out.replace(out.find("jms=" + jms), 4 + jms.size(), "jms=" + resigned);
+        return out;
+    }
+
+    // The real clock, for servers that run on it (the executable).
+    static int64_t RealNowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     }
 
     struct Answer {
@@ -168,7 +227,7 @@ protected:
     }
     Answer Post(const std::string& target, const std::string& body, const httplib::Headers& headers = {},
                 const std::string& type = "application/json") {
-        return Read(client->Post(target, headers, body, type));
+        return Read(client->Post(ForRequest("POST", target, body), headers, body, type));
     }
     Answer PostJson(const std::string& target, const Json& body) { return Post(target, body.dump()); }
 

@@ -66,3 +66,17 @@ TEST(ServerOptions, WrongCommandLinesSayWhy) {
     EXPECT_TRUE(ServerOptions::Parse({"--port", "x", "--help"}, Env({})).error.size() > 0);
     EXPECT_TRUE(ServerOptions::Parse({"--help"}, Env({})).help);
 }
+
+TEST(ServerOptions, ReadsTheLimitsAndRefusesNonsense) {
+    const auto o = ServerOptions::Parse({"--idle-timeout-ms", "100", "--header-timeout-ms=200", "--body-timeout-ms",
+                                         "300", "--max-connections", "40", "--max-client-connections", "4"},
+                                        Env({}));
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.config.limits.idleTimeoutMs, 100);
+    EXPECT_EQ(o.config.limits.headerTimeoutMs, 200);
+    EXPECT_EQ(o.config.limits.bodyTimeoutMs, 300);
+    EXPECT_EQ(o.config.limits.maxConnections, 40u);
+    EXPECT_EQ(o.config.limits.maxConnectionsPerClient, 4u);
+    for (const char* bad : {"0", "-1", "x", "3600001"})
+        EXPECT_FALSE(ServerOptions::Parse({"--header-timeout-ms", bad}, Env({})).error.empty()) << bad;
+}

@@ -27,9 +27,9 @@ std::string Param(const httplib::Request& req, const char* key) {
 // envelope.
 void ApiRoutes(httplib::Server& s, TestHttpServer&) {
     auto answer = [](const httplib::Request& req, httplib::Response& res, nlohmann::json data) {
-        const bool signedOk =
-            RequestSignature::Verify(Param(req, "jms"), Param(req, "unique_device_id"), std::stoll(Param(req, "ts")),
-                                     NetSettings::kDefaultSignatureConstant);
+        const bool signedOk = RequestSignature::Verify(
+            Param(req, "jms"), Param(req, "unique_device_id"), std::stoll(Param(req, "ts")),
+            NetSettings::kDefaultSignatureConstant, Korvo::Netwrok::SignedRequest{req.method, req.path, req.body});
         nlohmann::json envelope = signedOk ? nlohmann::json{{"status", 1}, {"data", data}, {"err_msg", ""}}
                                            : nlohmann::json{{"status", 0}, {"err_msg", "bad signature"}};
         res.set_content(envelope.dump(), "application/json");

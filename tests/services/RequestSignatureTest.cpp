@@ -1,22 +1,47 @@
 #include "services/RequestSignature.h"
 
 #include "platform/crypto/HmacSha256.h"
+#include "platform/crypto/Sha256.h"
 
 #include <gtest/gtest.h>
 
 using Korvo::Netwrok::RequestSignature;
+using Korvo::Netwrok::SignedRequest;
 
-TEST(RequestSignature, SaltUpFrontThenTheDigestOfTheFiveValues) {
-    const std::string jms = RequestSignature::Sign(0xBEEF, "dev-1", 5, 1700000000000, 99);
+namespace {
+const SignedRequest kPost{"POST", "/quorlin/result/report", R"({"score":1})"};
+} // namespace
+
+TEST(RequestSignature, SaltUpFrontThenTheDigestOfTheValuesAndTheRequest) {
+    const std::string jms = RequestSignature::Sign(0xBEEF, "dev-1", 5, 1700000000000, 99, kPost);
     ASSERT_EQ(jms.size(), 72u);
     EXPECT_EQ(jms.substr(0, 8), "0000beef");
     // The documented construction, spelled out independently of the implementation.
-    EXPECT_EQ(jms.substr(8), Quorlin::Platform::HmacSha256::Hex("99", "48879\ndev-1\n5\n1700000000000\n99"));
+    const std::string bodyDigest = Quorlin::Platform::Sha256::Hex(Quorlin::Platform::AsBytes(kPost.body));
+    EXPECT_EQ(jms.substr(8),
+              Quorlin::Platform::HmacSha256::Hex(
+                  "99", "48879\ndev-1\n5\n1700000000000\n99\nPOST\n/quorlin/result/report\n" + bodyDigest));
+    // The known digest of the empty body (a GET).
+    EXPECT_EQ(RequestSignature::BodyDigest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
-TEST(RequestSignature, VerifiesOnlyTheValuesItWasMadeFor) {
-    const std::string jms = RequestSignature::Sign(0xBEEF, "dev-1", 5, 1700000000000, 99);
-    EXPECT_TRUE(RequestSignature::Verify(jms, "dev-1", 1700000000000, 99));
+TEST(RequestSignature, VerifiesOnlyTheValuesAndTheRequestItWasMadeFor) {
+    const std::string jms = RequestSignature::Sign(0xBEEF, "dev-1", 5, 1700000000000, 99, kPost);
+    EXPECT_TRUE(RequestSignature::Verify(jms, "dev-1", 1700000000000, 99, kPost));
+    const struct {
+        const char* name;
+        SignedRequest request;
+    } otherRequests[] = {
+        {"a GET", {"GET", kPost.path, ""}},
+        {"another path", {"POST", "/quorlin/stage/unlocking", kPost.body}},
+        {"another body", {"POST", kPost.path, R"({"score":999999})"}},
+        {"no body", {"POST", kPost.path, ""}},
+    };
+    for (const auto& c : otherRequests)
+        EXPECT_FALSE(RequestSignature::Verify(jms, "dev-1", 1700000000000, 99, c.request)) << c.name;
+    // Nothing a request line cannot carry is signed.
+    EXPECT_EQ(RequestSignature::Sign(1, "d", 1, 1, 99, {"GET", "/a\nb", ""}), "");
+    EXPECT_EQ(RequestSignature::Sign(1, "d", 1, 1, 99, {"", "/a", ""}), "");
 
     std::string flipped = jms;
     flipped[40] = flipped[40] == '0' ? '1' : '0';
@@ -41,13 +66,15 @@ TEST(RequestSignature, VerifiesOnlyTheValuesItWasMadeFor) {
         {"empty", "", "dev-1", 1700000000000, 99},
     };
     for (const auto& c : rejected)
-        EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st)) << c.name;
+        EXPECT_FALSE(RequestSignature::Verify(c.jms, c.u, c.t, c.st, kPost)) << c.name;
 }
 
 TEST(RequestSignature, EmptyDeviceIdBeforeTheFirstFetchStillSigns) {
-    const std::string jms = RequestSignature::Sign(7, "", 0, 1, RequestSignature::kDefaultSignatureConstant);
+    const SignedRequest get{"GET", "/common/unique_device_id", ""};
+    const std::string jms = RequestSignature::Sign(7, "", 0, 1, RequestSignature::kDefaultSignatureConstant, get);
     ASSERT_EQ(jms.size(), 72u);
-    EXPECT_TRUE(RequestSignature::Verify(jms, "", 1, RequestSignature::kDefaultSignatureConstant));
+    EXPECT_TRUE(RequestSignature::Verify(jms, "", 1, RequestSignature::kDefaultSignatureConstant, get));
+    EXPECT_EQ(RequestSignature::Salt(jms), 7u);
 }
 
 TEST(RequestSignature, LengthCountsUtf16CodeUnits) {

@@ -8,6 +8,8 @@
 
 using namespace Korvo::Utility;
 using Korvo::Netwrok::RequestSignature;
+// CommonParams() alone signs a GET of no particular path.
+const Korvo::Netwrok::SignedRequest kGet{"GET", "", ""};
 
 namespace {
 
@@ -90,8 +92,8 @@ TEST_F(URLHelperTest, FirstLaunchParamsHaveTheFixedOrderAndNoDeviceIds) {
     EXPECT_EQ(p["ts"], std::to_string(kServerTs));
     EXPECT_EQ(p["resolution"], "1080x1920");
     // Signed over the empty device id of length 0 and the same server time as "ts".
-    EXPECT_EQ(p["jms"], RequestSignature::Sign(kSalt, "", 0, kServerTs, NetSettings::kDefaultSignatureConstant));
-    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant));
+    EXPECT_EQ(p["jms"], RequestSignature::Sign(kSalt, "", 0, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
 }
 
 TEST_F(URLHelperTest, KnownDeviceIdsAreSentAndSigned) {
@@ -105,10 +107,25 @@ TEST_F(URLHelperTest, KnownDeviceIdsAreSentAndSigned) {
     EXPECT_EQ(at("jms"), at("unique_device_id") + 1);
     EXPECT_EQ(p["unique_device_id"], udid);
     EXPECT_EQ(RequestSignature::Utf16Length(udid), 8);
-    EXPECT_EQ(p["jms"], RequestSignature::Sign(kSalt, udid, 8, kServerTs, NetSettings::kDefaultSignatureConstant));
-    EXPECT_TRUE(RequestSignature::Verify(p["jms"], udid, kServerTs, NetSettings::kDefaultSignatureConstant));
-    EXPECT_FALSE(RequestSignature::Verify(p["jms"], "other", kServerTs, NetSettings::kDefaultSignatureConstant));
-    EXPECT_FALSE(RequestSignature::Verify(p["jms"], udid, kServerTs + 1, NetSettings::kDefaultSignatureConstant));
+    EXPECT_EQ(p["jms"],
+              RequestSignature::Sign(kSalt, udid, 8, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    EXPECT_TRUE(RequestSignature::Verify(p["jms"], udid, kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    EXPECT_FALSE(RequestSignature::Verify(p["jms"], "other", kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    EXPECT_FALSE(RequestSignature::Verify(p["jms"], udid, kServerTs + 1, NetSettings::kDefaultSignatureConstant, kGet));
+}
+
+TEST_F(URLHelperTest, TheSignatureCoversTheMethodPathAndBodyItIsSentWith) {
+    const std::string body = R"({"aid":"a1"})";
+    OrderedStringMap p = URLHelper::CommonParams("POST", "/quorlin/stage/unlocking", body);
+    const Korvo::Netwrok::SignedRequest post{"POST", "/quorlin/stage/unlocking", body};
+    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant, post));
+    EXPECT_FALSE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
+    // A URL is signed for its own path.
+    settings[NetSettings::kApiHostKey] = "http://api.example.test";
+    const std::string url = URLHelper::AssembleURLStr("POST", "/quorlin/stage/unlocking", std::nullopt, body);
+    const std::size_t at = url.find("jms=") + 4;
+    const std::string jms = url.substr(at, url.find('&', at) - at);
+    EXPECT_TRUE(RequestSignature::Verify(jms, "", kServerTs, NetSettings::kDefaultSignatureConstant, post));
 }
 
 TEST_F(URLHelperTest, WithoutTimeSyncTheServerTimeIsTheDeviceClock) {
@@ -117,7 +134,7 @@ TEST_F(URLHelperTest, WithoutTimeSyncTheServerTimeIsTheDeviceClock) {
     ServiceHooks::Install(hooks);
     OrderedStringMap p = URLHelper::CommonParams();
     EXPECT_EQ(p["ts"], p["lts"]);
-    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kWallClock, NetSettings::kDefaultSignatureConstant));
+    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kWallClock, NetSettings::kDefaultSignatureConstant, kGet));
 }
 
 TEST_F(URLHelperTest, DefaultFlagsCloseTheQueryInOrder) {
@@ -198,8 +215,8 @@ TEST_F(URLHelperTest, HostAndSignatureConstantComeFromSettings) {
     }
     settings[NetSettings::kSignatureConstantKey] = "12345";
     OrderedStringMap p = URLHelper::CommonParams();
-    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kServerTs, 12345));
-    EXPECT_FALSE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant));
+    EXPECT_TRUE(RequestSignature::Verify(p["jms"], "", kServerTs, 12345, kGet));
+    EXPECT_FALSE(RequestSignature::Verify(p["jms"], "", kServerTs, NetSettings::kDefaultSignatureConstant, kGet));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 namespace Quorlin::Server {
 
+struct ServerContext;
+
 class RemoteConfigRoute {
 public:
     static constexpr const char* kPath = "/common/remote_config";
@@ -25,6 +27,8 @@ public:
 
     // `contentDir` empty: always the defaults.
     explicit RemoteConfigRoute(std::filesystem::path contentDir);
+    // The server's content directory.
+    explicit RemoteConfigRoute(const ServerContext& context);
 
     // The answer's data, and the same serialised in the file's order.
     nlohmann::ordered_json Data();

@@ -1,4 +1,6 @@
-#include "server/RemoteConfigRoute.h"
+#include "server/routes/RemoteConfigRoute.h"
+
+#include "server/routes/ServerContext.h"
 
 #include "platform/core/Log.h"
 
@@ -24,6 +26,8 @@ bool KindMatches(const std::string& key, const Json& value) {
 } // namespace
 
 RemoteConfigRoute::RemoteConfigRoute(fs::path contentDir) : _contentDir(std::move(contentDir)) {}
+
+RemoteConfigRoute::RemoteConfigRoute(const ServerContext& context) : RemoteConfigRoute(context.config.contentDir) {}
 
 Json RemoteConfigRoute::Defaults() {
     return Json{{"ab_flag", "cover"},         {"need_vibration", "0"},

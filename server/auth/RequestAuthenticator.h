@@ -1,0 +1,33 @@
+#pragma once
+// Decides whether an API request is signed, fresh and new: "jms" over the device id, "ts", the
+// method, the path and the body (services/RequestSignature), "ts" within
+// RequestSignature::kFreshnessMs of the server's clock, and the salt not seen before from this
+// device. The time sync is the one request allowed a stale "ts": it is how a client whose clock
+// is off learns the server's time, and answering it again changes nothing.
+#include "server/QueryString.h"
+#include "server/auth/ReplayCache.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Quorlin::Server {
+
+class RequestAuthenticator {
+public:
+    enum class Verdict { Accepted, Unsigned, BadSignature, Stale, Replayed };
+
+    RequestAuthenticator(int64_t signatureConstant, std::size_t replayCapacity);
+
+    Verdict Check(const QueryParams& query, std::string_view method, std::string_view rawPath, std::string_view body,
+                  int64_t nowMs);
+
+    static const char* Describe(Verdict verdict);
+    static constexpr std::string_view kTimeSyncPath = "/common/time/sync";
+
+private:
+    int64_t _signatureConstant;
+    ReplayCache _replays;
+};
+
+} // namespace Quorlin::Server

@@ -1,0 +1,30 @@
+#pragma once
+// What every route works with: the configuration, the published content, the storage, the
+// request authenticator and the catalogue as served. Owned by GameServer, shared by reference.
+#include "server/ContentStore.h"
+#include "server/GameServer.h"
+#include "server/ServerDatabase.h"
+#include "server/auth/RequestAuthenticator.h"
+#include "server/routes/CatalogueText.h"
+
+#include <chrono>
+#include <memory>
+
+namespace Quorlin::Server {
+
+struct ServerContext {
+    GameServerConfig config;
+    ContentStore store;
+    std::unique_ptr<ServerDatabase> db;
+    std::unique_ptr<RequestAuthenticator> auth;
+    CatalogueText catalogue;
+
+    int64_t Now() const {
+        if (config.clockMs) return config.clockMs();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+} // namespace Quorlin::Server
