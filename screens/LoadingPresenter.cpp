@@ -23,6 +23,7 @@
 #include "platform/engine/SceneManager.h"
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
+#include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
 
 namespace Korvo::Game {
@@ -288,7 +289,7 @@ void LoadingPresenter::LoadPlayRoomScene(std::optional<BeatmapModel> beatmap, st
 }
 
 void LoadingPresenter::ShowException(std::exception_ptr e, std::shared_ptr<StageModel> stageModel) {
-    ReportFetchException(e);
+    ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     BaseDialog* dialog = DialogTool::Instance()->CreateErrorDialog(
         I18N::Text("loading_fail_retry_later"), I18N::Text("tips"), I18N::Text("retry"),
         [stageModel](BaseDialog* d) {
@@ -298,7 +299,7 @@ void LoadingPresenter::ShowException(std::exception_ptr e, std::shared_ptr<Stage
             try {
                 SceneHelper::ShowPlayRoom(stageModel, SceneHelper::PlayRoomRefer);
             } catch (const std::exception& error) {
-                ReportFetchException(error);
+                ExceptionHelper::Handle(error, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
             }
         },
         std::nullopt,

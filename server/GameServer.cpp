@@ -6,6 +6,7 @@
 #include "platform/crypto/Gzip.h"
 #include "server/ApiEnvelope.h"
 #include "server/ContentStore.h"
+#include "server/CrashReports.h"
 #include "server/HttpDate.h"
 #include "server/QueryString.h"
 #include "server/ServerDatabase.h"
@@ -152,6 +153,7 @@ struct GameServer::Impl {
     GameServerConfig config;
     ContentStore store;
     std::unique_ptr<ServerDatabase> db;
+    std::unique_ptr<CrashReports> crashReports;
     httplib::Server http;
     std::thread thread;
     std::atomic<bool> listenEnded{false};
@@ -527,6 +529,9 @@ struct GameServer::Impl {
         http.Get("/app_config/advertise", Api([this](const ApiRequest& r) { return Advertise(r); }));
         http.Post("/common/push/token", Api([this](const ApiRequest& r) { return PushToken(r); }));
         http.Post("/service/log/event", Api([this](const ApiRequest& r) { return EventLog(r); }));
+        http.Post(CrashReports::kPath, Api([this](const ApiRequest& r) {
+                      return crashReports->Accept(r.udid, BodyText(r.http, CrashReports::kMaxInflatedBytes, false), Now());
+                  }));
         http.Get(R"(/files/.+)", [this](const httplib::Request& req, httplib::Response& res) {
             try {
                 ContentFileRoute(req, res);
@@ -572,6 +577,7 @@ void GameServer::Start(GameServerConfig config) {
     try {
         s.store = s.config.contentDir.empty() ? ContentStore() : ContentStore::Load(s.config.contentDir);
         s.db = std::make_unique<ServerDatabase>(s.config.databasePath);
+        s.crashReports = std::make_unique<CrashReports>(s.config.databasePath);
     } catch (const std::exception& e) {
         throw GameServerError(e.what());
     }

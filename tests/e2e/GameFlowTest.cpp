@@ -263,8 +263,9 @@ TEST_F(GameFlowTest, LeavingMidLoadCancelsIntoTheRetryDialogInTheChosenLanguage)
 
     HeadlessFlow& f = NewFlow();
     f.Begin(stage);
-    // Leave as soon as the loading scene has started its load.
-    ASSERT_TRUE(f.Backend().RunUntil([&] { return !f.ProgressShown().empty(); }, 1000));
+    // Leave as soon as the loading scene has started its load (after the start-up requests,
+    // which take an unknown number of frames).
+    ASSERT_TRUE(f.Backend().RunUntil([&] { return !f.ProgressShown().empty(); }, 20'000'000));
     SceneHelper::ShowMainList();
     ASSERT_EQ(f.Run(), HeadlessFlow::Stop::RetryDialog);
     EXPECT_EQ(f.PlayRoomsOpened(), 0);
