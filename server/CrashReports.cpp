@@ -24,7 +24,9 @@ CREATE TABLE IF NOT EXISTS crash_reports (
 );
 )sql";
 
-[[noreturn]] void Malformed(const std::string& what) { throw ApiFailure(ApiStatus::Malformed, what); }
+[[noreturn]] void Malformed(const std::string& what) {
+    throw ApiFailure(ApiStatus::Malformed, what);
+}
 
 std::string StringOf(const Json& report, const char* key, bool required) {
     const auto it = report.find(key);
@@ -47,7 +49,8 @@ void CheckLines(const Json& report, const char* key) {
 bool ValidReportId(const std::string& id) {
     if (id.empty() || id.size() > 64) return false;
     for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -63,7 +66,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& Bind(std::string_view text) {
-        if (sqlite3_bind_text(_stmt, ++_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        if (sqlite3_bind_text(_stmt, ++_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
             Fail();
         return *this;
     }
@@ -79,8 +83,9 @@ public:
     }
     std::string Text(int column) const {
         const auto* p = sqlite3_column_text(_stmt, column);
-        return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p),
-                                                          static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
+        return p == nullptr ? std::string()
+                            : std::string(reinterpret_cast<const char*>(p),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
     }
     int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
 
@@ -95,8 +100,8 @@ private:
 
 CrashReports::CrashReports(const std::string& databasePath) {
     const std::string name = databasePath.empty() ? ":memory:" : databasePath;
-    if (sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
         _db = nullptr;
@@ -113,7 +118,9 @@ CrashReports::CrashReports(const std::string& databasePath) {
     }
 }
 
-CrashReports::~CrashReports() { sqlite3_close(_db); }
+CrashReports::~CrashReports() {
+    sqlite3_close(_db);
+}
 
 Json CrashReports::Accept(std::string_view udid, const std::string& bodyText, int64_t nowMs) {
     if (bodyText.empty()) Malformed("a JSON body is required");
@@ -140,7 +147,8 @@ Json CrashReports::Accept(std::string_view udid, const std::string& bodyText, in
     Statement st(_db, "INSERT OR IGNORE INTO crash_reports (report_id, udid, kind, type, message, body, received_ms) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
     st.Bind(std::string_view(id)).Bind(udid).Bind(std::string_view(kind)).Bind(std::string_view(type));
-    st.Bind(std::string_view(message)).Bind(std::string_view(report.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    st.Bind(std::string_view(message))
+        .Bind(std::string_view(report.dump(-1, ' ', false, Json::error_handler_t::replace)));
     st.Bind(nowMs);
     st.Step();
     const bool stored = sqlite3_changes(_db) > 0;

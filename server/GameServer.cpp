@@ -530,7 +530,8 @@ struct GameServer::Impl {
         http.Post("/common/push/token", Api([this](const ApiRequest& r) { return PushToken(r); }));
         http.Post("/service/log/event", Api([this](const ApiRequest& r) { return EventLog(r); }));
         http.Post(CrashReports::kPath, Api([this](const ApiRequest& r) {
-                      return crashReports->Accept(r.udid, BodyText(r.http, CrashReports::kMaxInflatedBytes, false), Now());
+                      return crashReports->Accept(r.udid, BodyText(r.http, CrashReports::kMaxInflatedBytes, false),
+                                                  Now());
                   }));
         http.Get(R"(/files/.+)", [this](const httplib::Request& req, httplib::Response& res) {
             try {

@@ -46,11 +46,17 @@ AppConfigManager::AppConfigManager() {
     }
 }
 
-void AppConfigManager::DidFinishLaunch() { Fetch(); }
+void AppConfigManager::DidFinishLaunch() {
+    Fetch();
+}
 
-void AppConfigManager::Fetch() { Quorlin::Platform::Spawn(FetchAsync(kLaunchTimeoutSeconds)); }
+void AppConfigManager::Fetch() {
+    Quorlin::Platform::Spawn(FetchAsync(kLaunchTimeoutSeconds));
+}
 
-Quorlin::Platform::Task<void> AppConfigManager::DidFinishLaunchAsync(int timeout) { return FetchAsync(timeout); }
+Quorlin::Platform::Task<void> AppConfigManager::DidFinishLaunchAsync(int timeout) {
+    return FetchAsync(timeout);
+}
 
 bool AppConfigManager::Accept(const std::string& body) {
     const auto data = Korvo::Utility::NetworkHelper::DataInResponse<Json>(body);

@@ -16,7 +16,9 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 bool WriteFileSynced(const fs::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -55,7 +57,8 @@ std::vector<Json> CrashReportFile::LoadLocked() const {
     if (!fs::is_regular_file(path, ec)) return {};
     const auto size = fs::file_size(path, ec);
     if (ec || size > 2 * kMaxFileBytes) {
-        Quorlin::Platform::Log::Warning("CrashReportFile >> " + path.string() + " is too large; its reports are dropped");
+        Quorlin::Platform::Log::Warning("CrashReportFile >> " + path.string() +
+                                        " is too large; its reports are dropped");
         return {};
     }
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +66,8 @@ std::vector<Json> CrashReportFile::LoadLocked() const {
     const Json doc = Json::parse(text, nullptr, false);
     std::vector<Json> reports;
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("reports") || !doc["reports"].is_array()) {
-        Quorlin::Platform::Log::Warning("CrashReportFile >> " + path.string() + " is not a report list; starting empty");
+        Quorlin::Platform::Log::Warning("CrashReportFile >> " + path.string() +
+                                        " is not a report list; starting empty");
         return reports;
     }
     for (const Json& r : doc["reports"]) {

@@ -47,7 +47,8 @@ public:
 
     // Queues a non-fatal report; returns its id (empty when the reporter is not open or the
     // file could not be written).
-    std::string RecordNonFatal(const std::string& type, const std::string& message, const std::vector<std::string>& stack);
+    std::string RecordNonFatal(const std::string& type, const std::string& message,
+                               const std::vector<std::string>& stack);
     // Queues the report of a fatal crash.
     std::string RecordFatal(const Quorlin::Platform::CrashHandler::FatalReport& fatal);
 

@@ -55,8 +55,8 @@ Quorlin::Platform::Task<void> TimeCorrectionManager::FetchServerTimeDeltaAsync()
             }
         }
         if (timestamp <= 0 || timestamp > kMaxTimestampMs) {
-            Log::Tagged("TimeCorrectionManager", "no usable server time stamp (" + std::to_string(timestamp) +
-                                                     "); offset kept");
+            Log::Tagged("TimeCorrectionManager",
+                        "no usable server time stamp (" + std::to_string(timestamp) + "); offset kept");
             co_return;
         }
         deltaMilliseconds = static_cast<double>(Offset(t0, t1, timestamp));

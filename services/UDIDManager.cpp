@@ -48,16 +48,22 @@ std::string UDIDManager::UDID() {
     return Cache();
 }
 
-std::string UDIDManager::AUID() { return SettingsStore::Instance().GetString(kAuidKey); }
+std::string UDIDManager::AUID() {
+    return SettingsStore::Instance().GetString(kAuidKey);
+}
 
 void UDIDManager::ForgetCache() {
     std::lock_guard lock(CacheMutex());
     Cache().clear();
 }
 
-bool UDIDManager::IsReady() const { return !UDID().empty() && !AUID().empty(); }
+bool UDIDManager::IsReady() const {
+    return !UDID().empty() && !AUID().empty();
+}
 
-int UDIDManager::AttemptTimeoutSeconds(int failures) { return std::max(10, failures * 3 + 5); }
+int UDIDManager::AttemptTimeoutSeconds(int failures) {
+    return std::max(10, failures * 3 + 5);
+}
 
 bool UDIDManager::Accept(const std::string& body) {
     const auto data = Korvo::Utility::NetworkHelper::DataInResponse<Json>(body);
@@ -69,7 +75,8 @@ bool UDIDManager::Accept(const std::string& body) {
     const std::string auid = IdMember(*data, "auid");
     const auto shms = data->find("shms");
     sh = shms != data->end() && shms->is_boolean() && shms->get<bool>();
-    if (shms != data->end() && !shms->is_boolean()) Log::Tagged("UDIDManager", "\"shms\" is not a boolean; taken as false");
+    if (shms != data->end() && !shms->is_boolean())
+        Log::Tagged("UDIDManager", "\"shms\" is not a boolean; taken as false");
     if (udid.empty() || auid.empty()) {
         Log::Tagged("UDIDManager", "the answer lacks \"unique_device_id\" or \"auid\"; nothing stored");
         return false;

@@ -17,9 +17,13 @@ namespace {
 bool done = false;
 } // namespace
 
-bool ServiceStartup::Done() { return done; }
+bool ServiceStartup::Done() {
+    return done;
+}
 
-void ServiceStartup::Reset() { done = false; }
+void ServiceStartup::Reset() {
+    done = false;
+}
 
 void ServiceStartup::StartCrashReporting(const std::filesystem::path& dataDir) {
     const std::string& build = Platform::BuildId::Current();

@@ -7,8 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/WorkerPool.h"
 #include "playroom/rules/StageJsonParser.h"
-#include "services/NetSettings.h"
 #include "services/ExceptionHelper.h"
+#include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
 
@@ -159,7 +159,8 @@ Task<std::optional<BeatmapModel>> BeatmapFetcher::FetchBeatmap(StageModel model,
     std::optional<BeatmapModel> beatmap = StageJsonParser::Read(*text, &error);
     if (!beatmap) {
         // The file decrypted, so it is what the store holds; it stays cached.
-        ExceptionHelper::Handle(std::runtime_error("beatmap " + fileName + " is not a valid beatmap: " + error), ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
+        ExceptionHelper::Handle(std::runtime_error("beatmap " + fileName + " is not a valid beatmap: " + error),
+                                ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         ReportFail(model, rlModel, kDeserializeJsonFail);
         hasError = true;
         co_return std::nullopt;

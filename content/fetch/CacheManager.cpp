@@ -1,11 +1,11 @@
 #include "content/fetch/CacheManager.h"
 
 #include "content/fetch/FetchSupport.h"
-#include "services/ExceptionHelper.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/DiskSpace.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
+#include "services/ExceptionHelper.h"
 
 #include <algorithm>
 #include <atomic>

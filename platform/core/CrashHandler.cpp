@@ -51,12 +51,18 @@ std::mutex& InstallMutex() {
 
 const char* SignalName(int sig) {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "SIGNAL";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "SIGNAL";
     }
 }
 
@@ -70,7 +76,9 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     }
 }
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+void WriteText(int fd, const char* text) {
+    WriteAll(fd, text, std::strlen(text));
+}
 
 void WriteNumber(int fd, int64_t value) {
     char digits[24];
@@ -182,7 +190,9 @@ void CrashHandler::Uninstall() {
     s.installed = false;
 }
 
-bool CrashHandler::IsInstalled() { return State().installed; }
+bool CrashHandler::IsInstalled() {
+    return State().installed;
+}
 
 void CrashHandler::SetUserId(std::string_view userId) {
     // A torn read in the handler could only mix two ids; the buffer always ends in a NUL.

@@ -79,7 +79,8 @@ TEST_F(StartupServicesTest, AfterStartUpUnlocksAndResultsAreAcceptedAndCarryTheS
     EXPECT_TRUE(UDIDManager::Instance().IsReady());
     EXPECT_EQ(UDIDManager::UDID().size(), 32u);
     EXPECT_FALSE(UDIDManager::AUID().empty());
-    ASSERT_TRUE(backend.RunUntil([] { return TimeCorrectionManager::Instance().deltaMilliseconds != 0.0; }, 20'000'000));
+    ASSERT_TRUE(
+        backend.RunUntil([] { return TimeCorrectionManager::Instance().deltaMilliseconds != 0.0; }, 20'000'000));
 
     const auto params = Korvo::Utility::URLHelper::CommonParams();
     EXPECT_EQ(params.at("unique_device_id"), UDIDManager::UDID());

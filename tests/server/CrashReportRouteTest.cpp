@@ -9,16 +9,9 @@ namespace {
 using Quorlin::Server::CrashReports;
 
 Json Report(const std::string& id = "r-1") {
-    return {{"report_id", id},
-            {"kind", "non_fatal"},
-            {"type", "std::runtime_error"},
-            {"message", "bad json"},
-            {"stack", {"f1", "f2"}},
-            {"log", {"line"}},
-            {"user_id", "dev-A"},
-            {"build_id", "abc"},
-            {"app_version", "0.1.0"},
-            {"ts", kNowMs}};
+    return {{"report_id", id},        {"kind", "non_fatal"}, {"type", "std::runtime_error"}, {"message", "bad json"},
+            {"stack", {"f1", "f2"}},  {"log", {"line"}},     {"user_id", "dev-A"},           {"build_id", "abc"},
+            {"app_version", "0.1.0"}, {"ts", kNowMs}};
 }
 
 class CrashReportRouteTest : public ServerFixture {
@@ -94,8 +87,8 @@ TEST_F(CrashReportRouteTest, UnsignedAndOversizedReportsAreRefused) {
     Json big = Report();
     big["message"] = std::string(CrashReports::kMaxInflatedBytes, 'x');
     const auto gz = Quorlin::Platform::Gzip::Compress(Quorlin::Platform::AsBytes(big.dump()));
-    ExpectFailure(Post(Signed(CrashReports::kPath), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}}), 413,
-                  "inflates beyond the cap");
+    ExpectFailure(Post(Signed(CrashReports::kPath), Quorlin::Platform::ToString(gz), {{"Content-Encoding", "gzip"}}),
+                  413, "inflates beyond the cap");
     EXPECT_TRUE(Stored().empty());
 }
 

@@ -117,8 +117,8 @@ TEST_F(AppConfigManagerTest, ShmsReadsStringsAndBooleansAndReportsAnythingElseAs
         size_t reports;
     };
     const Case cases[] = {
-        {nullptr, true, 0}, {"false", false, 0}, {false, false, 0}, {"TRUE", true, 0},
-        {"False", false, 0}, {true, true, 0},    {1, true, 1},      {"yes", true, 1},
+        {nullptr, true, 0},  {"false", false, 0}, {false, false, 0}, {"TRUE", true, 0},
+        {"False", false, 0}, {true, true, 0},     {1, true, 1},      {"yes", true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.dump());

@@ -83,7 +83,9 @@ TEST(CrashHandlerParseTest, ReadsWhatTheHandlerWritesAndRefusesTheRest) {
     EXPECT_EQ(good->timeMs, 1700);
     EXPECT_EQ(good->backtrace.size(), 2u);
     for (const char* bad : {"", "quorlin-fatal 2\nsignal 11 SIGSEGV\n", "quorlin-fatal 1\nbuild abc\n",
-                            "quorlin-fatal 1\nsignal eleven\n", "\x7f" "ELF binary"}) {
+                            "quorlin-fatal 1\nsignal eleven\n",
+                            "\x7f"
+                            "ELF binary"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(CrashHandler::Parse(bad));
     }
@@ -129,8 +131,8 @@ TEST_F(CrashReporterTest, UploadEmptiesTheQueueOnSuccessAndKeepsWhatCanStillPass
         EXPECT_EQ(reporter.Pending().size(), 2u) << "kept for the next start";
     }
     const int before = RequestsTo(CrashReporter::kUploadPath);
-    Script(CrashReporter::kUploadPath, {{400, R"({"status":-1,"data":null,"err_msg":"bad"})"},
-                                        {200, Envelope(R"({"stored":true})")}});
+    Script(CrashReporter::kUploadPath,
+           {{400, R"({"status":-1,"data":null,"err_msg":"bad"})"}, {200, Envelope(R"({"stored":true})")}});
     EXPECT_EQ(upload(), 1) << "the refused one is dropped, the other stored";
     EXPECT_TRUE(reporter.Pending().empty());
     EXPECT_EQ(RequestsTo(CrashReporter::kUploadPath) - before, 2);

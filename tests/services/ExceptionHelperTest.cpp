@@ -19,7 +19,9 @@ using Quorlin::Platform::HttpErrorKind;
 using Quorlin::Platform::OperationCanceled;
 using Json = nlohmann::json;
 
-template <typename E> std::exception_ptr Ptr(E e) { return std::make_exception_ptr(std::move(e)); }
+template <typename E> std::exception_ptr Ptr(E e) {
+    return std::make_exception_ptr(std::move(e));
+}
 
 class ExceptionHelperTest : public ManagerFixture {
 protected:
@@ -45,7 +47,8 @@ TEST_F(ExceptionHelperTest, ReportsOnlyWhatIsNotATransportErrorOrCancellation) {
         {"parse error", Ptr(std::invalid_argument("bad json")), {"bad json"}},
         {"aggregate", Ptr(AggregateException({Ptr(std::runtime_error("parse")), Ptr(OperationCanceled())})), {"parse"}},
         {"nested aggregate",
-         Ptr(AggregateException({Ptr(AggregateException({Ptr(std::logic_error("inner"))})), Ptr(std::runtime_error("outer"))})),
+         Ptr(AggregateException(
+             {Ptr(AggregateException({Ptr(std::logic_error("inner"))})), Ptr(std::runtime_error("outer"))})),
          {"inner", "outer"}},
         {"empty aggregate", Ptr(AggregateException({})), {}},
         {"absent", nullptr, {}},

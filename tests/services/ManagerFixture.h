@@ -34,13 +34,16 @@ struct Answer {
     bool hang = false; // held until the server is released (the client times out first)
 };
 
-inline std::string Envelope(const std::string& data) { return R"({"status":1,"err_msg":"","data":)" + data + "}"; }
+inline std::string Envelope(const std::string& data) {
+    return R"({"status":1,"err_msg":"","data":)" + data + "}";
+}
 
 class ManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> serial{0};
-        dir = fs::temp_directory_path() / ("quorlin-managers-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        dir = fs::temp_directory_path() /
+              ("quorlin-managers-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         fs::remove_all(dir);
         fs::create_directories(dir);
         Quorlin::Platform::SettingsStore::Instance().Open(dir);
@@ -50,8 +53,8 @@ protected:
         Korvo::Game::CrashlyticsHelper::isAvailable = true;
         server = std::make_unique<Quorlin::Testing::TestHttpServer>(
             [this](httplib::Server& s, Quorlin::Testing::TestHttpServer& self) {
-                for (const char* path : {"/common/unique_device_id", "/common/time/sync", "/app_config",
-                                         "/common/crash/report"}) {
+                for (const char* path :
+                     {"/common/unique_device_id", "/common/time/sync", "/app_config", "/common/crash/report"}) {
                     auto handler = [this, &self, path](const httplib::Request& req, httplib::Response& res) {
                         {
                             // The recorder runs before a body is read; bodies are kept here.

@@ -49,7 +49,8 @@ TEST_F(TimeCorrectionManagerTest, OneMeasurementSetsTheOffsetFromTheServersClock
     // (server - t0) + (t1 - t0) / 2 with device <= t0 <= t1 <= now.
     EXPECT_GE(delta, 3'600'000 - elapsed);
     EXPECT_LE(delta, 3'600'000 + elapsed);
-    EXPECT_NEAR(static_cast<double>(manager.CurrentServerTimestamp() - Quorlin::Platform::Time::WallClockMs()), delta, 1.0);
+    EXPECT_NEAR(static_cast<double>(manager.CurrentServerTimestamp() - Quorlin::Platform::Time::WallClockMs()), delta,
+                1.0);
     EXPECT_EQ(RequestsTo(kPath), 1);
 }
 
