@@ -93,7 +93,21 @@ void WriteNumber(int fd, int64_t value) {
     WriteAll(fd, digits + at, sizeof digits - at);
 }
 
-void OnFatalSignal(int sig, siginfo_t*, void*) {
+// Puts back whatever handled `sig` before us (a sanitizer's report, or the default action); an
+// ignored fatal signal would return into the faulting instruction forever, so it dies instead.
+void RestorePrevious(int sig) {
+    HandlerState& s = State();
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (kSignals[i] != sig) continue;
+        struct sigaction previous = s.previous[i];
+        if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+        ::sigaction(sig, &previous, nullptr);
+        return;
+    }
+    ::signal(sig, SIG_DFL);
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
     HandlerState& s = State();
     // A second fault while writing (or on another thread) must not write again.
     if (!s.handling.exchange(true)) {
@@ -120,9 +134,11 @@ void OnFatalSignal(int sig, siginfo_t*, void*) {
             ::rename(s.tempPath, s.finalPath);
         }
     }
-    // SA_RESETHAND has put the default action back; raised again, the signal ends the process
-    // with its usual status once this handler returns.
-    ::raise(sig);
+    RestorePrevious(sig);
+    // A fault the kernel raised comes back when the instruction runs again, now to the previous
+    // handler; a signal that was sent (abort, kill) is sent again. Either way the process ends
+    // as it would have without us.
+    if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
 void CopyBounded(char* out, std::size_t cap, std::string_view text) {
@@ -166,7 +182,7 @@ bool CrashHandler::Install(const std::filesystem::path& dir, std::string_view bu
     }
     struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         if (sigaction(kSignals[i], &action, &s.previous[i]) != 0) {

@@ -6,7 +6,8 @@
 // The handler does only async-signal-safe work: the file names, build id and user id are
 // formatted when they are set, backtrace(3) is warmed up at Install so its first call in the
 // handler does not load anything, and the report goes out with open/write/fsync/rename. It
-// runs on its own stack, so a stack overflow is reported too.
+// runs on its own stack, so a stack overflow is reported too. Afterwards the previous handler
+// (a sanitizer's, or the default action) gets the signal, so the process ends as it would have.
 //
 // File "fatal-crash.txt" (written as "fatal-crash.tmp" and renamed, so a half-written file is
 // never taken for a report):

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/wait.h>
 
 namespace QuorlinE2e {
 namespace {
@@ -135,7 +136,9 @@ TEST_F(StartupServicesTest, ACrashSignalLeavesAReportThatTheNextStartUploadsAndT
             CrashReporter::Instance().SetUserId("dev-crashed");
             std::raise(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        // Dies of the signal; under a sanitizer its own report follows and ends in an abort.
+        [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT); },
+        "");
     ASSERT_TRUE(fs::is_regular_file(dataDir / Quorlin::Platform::CrashHandler::kFileName));
     EXPECT_FALSE(fs::exists(dataDir / Quorlin::Platform::CrashHandler::kTempFileName));
 
