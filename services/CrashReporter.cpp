@@ -32,11 +32,6 @@ Json CappedLines(const std::vector<std::string>& lines, std::size_t maxLines) {
 
 } // namespace
 
-CrashReporter& CrashReporter::Instance() {
-    static CrashReporter reporter;
-    return reporter;
-}
-
 void CrashReporter::Open(const std::filesystem::path& dataDir, std::string buildId) {
     {
         std::lock_guard lock(_mutex);

@@ -10,6 +10,7 @@
 //
 // Before Open() nothing is kept (reports are dropped with a debug line). Thread-safe.
 #include "platform/core/CrashHandler.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/Task.h"
 #include "services/CrashReportFile.h"
 
@@ -24,15 +25,15 @@
 
 namespace Korvo::Game {
 
-class CrashReporter {
+// Never destroyed (a Singleton): an upload still in flight when the process ends must not find it
+// gone.
+class CrashReporter : public Korvo::Utility::Singleton<CrashReporter> {
 public:
     static constexpr const char* kUploadPath = "/common/crash/report";
     static constexpr std::size_t kMaxLogLines = 32;
     static constexpr std::size_t kMaxLineBytes = 512;
     static constexpr std::size_t kMaxMessageBytes = 4096;
     static constexpr std::size_t kMaxStackLines = 64;
-
-    static CrashReporter& Instance();
 
     // Keeps reports in `dataDir` from now on and queues the fatal report the last run left
     // there, if any.
