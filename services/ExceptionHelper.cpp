@@ -45,6 +45,8 @@ void HandleAt(const std::exception& e, int depth) {
             if (inner) HandleAt(inner, depth + 1);
         return;
     }
+    // Also in the debug log, which is all there is while reporting is unavailable.
+    Quorlin::Platform::Log::Warning(std::string("ExceptionHelper >> ") + e.what());
     CrashlyticsHelper::LogNonFatalCrash(e);
 }
 
