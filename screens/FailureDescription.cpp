@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/core/Cancellation.h"
-#include "screens/AggregateException.h"
+#include "services/AggregateException.h"
 
 namespace Korvo::Game {
 

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "content/fetch/BeatmapResourceManager.h"
-#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/fetch/CacheManager.h"
 #include "content/fetch/FetchSupport.h"
-#include "content/hub/PlayRoomCenter.h"
 #include "content/fetch/ResourceWrapper.h"
-#include "content/hub/SceneHelper.h"
 #include "content/fetch/StageInfoFetcher.h"
-#include "content/hub/TutorialStage.h"
 #include "content/fetch/URIHelper.h"
+#include "content/hub/BeginnerGuiderHelper.h"
+#include "content/hub/PlayRoomCenter.h"
+#include "content/hub/SceneHelper.h"
+#include "content/hub/TutorialStage.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -23,6 +23,7 @@
 #include "platform/engine/SceneManager.h"
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
+#include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
 
 namespace Korvo::Game {
@@ -288,7 +289,7 @@ void LoadingPresenter::LoadPlayRoomScene(std::optional<BeatmapModel> beatmap, st
 }
 
 void LoadingPresenter::ShowException(std::exception_ptr e, std::shared_ptr<StageModel> stageModel) {
-    ReportFetchException(e);
+    ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     BaseDialog* dialog = DialogTool::Instance()->CreateErrorDialog(
         I18N::Text("loading_fail_retry_later"), I18N::Text("tips"), I18N::Text("retry"),
         [stageModel](BaseDialog* d) {
@@ -298,7 +299,7 @@ void LoadingPresenter::ShowException(std::exception_ptr e, std::shared_ptr<Stage
             try {
                 SceneHelper::ShowPlayRoom(stageModel, SceneHelper::PlayRoomRefer);
             } catch (const std::exception& error) {
-                ReportFetchException(error);
+                ExceptionHelper::Handle(error, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
             }
         },
         std::nullopt,

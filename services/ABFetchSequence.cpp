@@ -7,7 +7,7 @@
 #include "services/FirebaseHelper.h"
 #include "services/MinimumFetchInterval.h"
 #include "services/RemoteConfig.h"
-#include "services/ServiceErrorReport.h"
+#include "services/ExceptionHelper.h"
 
 #include <exception>
 #include <optional>
@@ -91,7 +91,7 @@ Task<void> ABFetchSequence::Run(uint64_t launch) {
         co_await again;
     } catch (const std::exception& e) {
         Note(std::string("fetch sequence failed: ") + e.what());
-        ServiceErrorReport::Handle(e);
+        ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Waits.h"
-#include "services/ServiceErrorReport.h"
+#include "services/ExceptionHelper.h"
 
 #include <unistd.h>
 
@@ -34,7 +34,7 @@ Task<void> RunCheck(FirebaseHelper::DependencyCheck check, uint64_t generation) 
         auto answer = check();
         status = co_await answer;
     } catch (const std::exception& e) {
-        if (State().generation == generation) ServiceErrorReport::Handle(e);
+        if (State().generation == generation) ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
     CheckState& s = State();
     if (s.generation != generation) co_return;

@@ -51,7 +51,7 @@ bool LocalServerBootstrap::StartIfNeeded(const LocalServerOptions& options) {
     config.signatureConstant = NetSettings::SignatureConstant();
     config.requestLog = options.requestLog;
     // The game's own clock: requests are signed with its time, which headless runs make virtual.
-    config.clockMs = [] { return Platform::Time::WallClockMs(); };
+    config.clockMs = options.clockMs ? options.clockMs : [] { return Platform::Time::WallClockMs(); };
 
     auto server = std::make_unique<Server::GameServer>();
     server->Start(std::move(config)); // throws GameServerError; nothing set yet

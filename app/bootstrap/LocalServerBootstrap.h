@@ -27,6 +27,9 @@ struct LocalServerOptions {
     std::filesystem::path dataDir;    // empty: AppPaths::DataDir()
     // One line per request; empty: the debug log.
     std::function<void(const std::string&)> requestLog;
+    // The server's clock (ms since 1970); empty: the game's own wall clock, which headless runs
+    // make virtual, so a run's requests and the time its server keeps agree.
+    std::function<int64_t()> clockMs;
 };
 
 class LocalServerBootstrap {

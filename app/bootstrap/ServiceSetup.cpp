@@ -2,13 +2,16 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/core/Time.h"
 #include "platform/core/Uuid.h"
 #include "services/ABManager.h"
 #include "services/AnalyticsSdk.h"
 #include "services/AttributionSdk.h"
+#include "services/CrashlyticsHelper.h"
+#include "services/ExceptionHelper.h"
 #include "services/LogManager.h"
+#include "services/TimeCorrectionManager.h"
 #include "services/Tracker.h"
+#include "services/UDIDManager.h"
 
 #include <map>
 #include <mutex>
@@ -50,7 +53,15 @@ Korvo::Utility::ServiceHooks ServiceSetup::PlatformHooks() {
     hooks.setting = [](std::string_view key) { return Setting(key); };
     hooks.newUuid = [] { return Platform::Uuid::NewString(); };
     hooks.randomSalt = [] { return static_cast<int32_t>(Platform::Random::Shared().Range(0, 2147483647)); };
-    hooks.serverTimestamp = [] { return Platform::Time::WallClockMs(); };
+    // Every request carries the device's ids and the server-corrected clock (the device clock
+    // until the time sync has answered).
+    hooks.udid = [] { return Korvo::Game::UDIDManager::UDID(); };
+    hooks.auid = [] { return Korvo::Game::UDIDManager::AUID(); };
+    hooks.serverTimestamp = [] { return Korvo::Game::TimeCorrectionManager::Instance().CurrentServerTimestamp(); };
+    hooks.handleException = [](const std::exception& e) {
+        Korvo::Game::ExceptionHelper::Handle(e, Korvo::Game::ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
+    };
+    hooks.logNonFatalCrash = [](const std::exception& e) { Korvo::Game::CrashlyticsHelper::LogNonFatalCrash(e); };
     AddTrackingHooks(hooks);
     AddRemoteFlags(hooks);
     return hooks;

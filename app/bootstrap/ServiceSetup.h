@@ -1,7 +1,8 @@
 #pragma once
-// The one place where start-up gives the API client what it reads from the platform: the stored
-// settings, UUIDs, random salts and the wall clock. The game and the tests install the same
-// hooks, so a test exercises the wiring the game runs with.
+// The one place where start-up gives the API client what it reads from the platform and the
+// managers: the stored settings, UUIDs, random salts, the device ids, the server-corrected clock
+// and the exception reporters. The game and the tests install the same hooks, so a test
+// exercises the wiring the game runs with.
 #include "services/ServiceHooks.h"
 
 #include <optional>
@@ -12,9 +13,11 @@ namespace Quorlin::App {
 
 class ServiceSetup {
 public:
-    // Hooks on the platform: `setting` reads this run's values first, then the settings store;
-    // `newUuid` is Uuid, `randomSalt` the shared Random, `serverTimestamp` the wall clock (until
-    // the time correction is wired), `appsFlyerId` the attribution layer's id, `abFlags`
+    // `setting` reads this run's values first, then the settings store; `newUuid` is Uuid,
+    // `randomSalt` the shared Random; `udid`/`auid` are UDIDManager's, `serverTimestamp` is
+    // TimeCorrectionManager's corrected clock (the headless backend's virtual wall clock plus the
+    // measured offset); `handleException` is ExceptionHelper::Handle and `logNonFatalCrash`
+    // CrashlyticsHelper::LogNonFatalCrash; `appsFlyerId` the attribution layer's id, `abFlags`
     // (AddRemoteFlags). Other hooks stay empty (their desktop answers apply).
     static Korvo::Utility::ServiceHooks PlatformHooks();
     // ServiceHooks::Install(PlatformHooks()), then Tracker's sinks: the event log (LogManager)

@@ -1,5 +1,8 @@
 #include "app/flow/GameFlow.h"
 
+#include "app/bootstrap/ServiceStartup.h"
+#include "platform/core/Log.h"
+
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
 #include "content/records/StageListData.h"
@@ -16,6 +19,7 @@
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "services/ABManager.h"
+#include "services/Tracker.h"
 #include "services/NetworkHelper.h"
 
 namespace Quorlin::App {
@@ -72,8 +76,27 @@ std::shared_ptr<StageModel> GameFlow::FindStage(const std::string& sid) {
     return nullptr;
 }
 
+namespace {
+// The server's start-up services (ids, time, configuration, crash reports) come before the first
+// scene, as the splash will run them; a failure is logged and the scene opens all the same.
+P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
+    // The event log first, so that what start-up reports is journaled and sent.
+    Korvo::Game::Tracker::SetupLogger();
+    try {
+        co_await ServiceStartup::RunAsync();
+    } catch (const std::exception& e) {
+        P::Log::Warning(std::string("GameFlow >> start-up services failed: ") + e.what());
+    }
+    GameFlow::OpenFirstScene(std::move(stage));
+}
+} // namespace
+
 void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
     Korvo::Game::ABManager::Init();
+    P::Spawn(BeginAfterStartup(std::move(stage)));
+}
+
+void GameFlow::OpenFirstScene(std::shared_ptr<StageModel> stage) {
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {

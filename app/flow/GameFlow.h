@@ -41,9 +41,12 @@ public:
     // The catalogue's stage `sid`, or null when there is none. Throws CatalogueError.
     static std::shared_ptr<Korvo::Game::StageModel> FindStage(const std::string& sid);
 
+    // Runs the start-up services (ServiceStartup: device ids, time sync, app configuration,
+    // crash reports) and then opens the first scene, a few frames later.
+    static void Begin(std::shared_ptr<Korvo::Game::StageModel> stage);
     // Opens the first scene: the loading scene for `stage` when there is one; else the guide when
     // it has not been shown (marking it shown as it starts); else the main list.
-    static void Begin(std::shared_ptr<Korvo::Game::StageModel> stage);
+    static void OpenFirstScene(std::shared_ptr<Korvo::Game::StageModel> stage);
 
     // Adds a play room controller to the root "PlayRoom" of every play room scene that opens
     // and hands it to `attached` (may be empty). Returns the scene handler's id.

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WorkerPool.h"
 #include "playroom/rules/StageJsonParser.h"
+#include "services/ExceptionHelper.h"
 #include "services/NetSettings.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
@@ -74,7 +75,7 @@ Task<std::optional<Bytes>> BeatmapFetcher::FetchBinaryDataAsync(StageModel model
     CacheLookup cached = co_await lookupTask;
     if (cached.readError) {
         ReportFail(model, rlModel, kCacheReadFail);
-        ReportFetchException(cached.readError);
+        ExceptionHelper::Handle(cached.readError, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
     if (cached.bytes) {
         if (progress) progress(1.0f);
@@ -95,7 +96,7 @@ Task<std::optional<Bytes>> BeatmapFetcher::FetchBinaryDataAsync(StageModel model
     }
     if (downloadError) {
         ReportFail(model, rlModel, kFetchNetFileFail);
-        ReportFetchException(downloadError);
+        ExceptionHelper::Handle(downloadError, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         std::rethrow_exception(downloadError);
     }
     if (download->hasError || !download->responseData || download->responseData->empty()) {
@@ -123,7 +124,7 @@ Task<std::optional<Bytes>> BeatmapFetcher::FetchBinaryDataAsync(StageModel model
     std::exception_ptr writeError = co_await storeTask;
     if (writeError) {
         ReportFail(model, rlModel, kCacheWriteFail);
-        ReportFetchException(writeError);
+        ExceptionHelper::Handle(writeError, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
     co_return std::move(*data);
 }
@@ -145,7 +146,7 @@ Task<std::optional<BeatmapModel>> BeatmapFetcher::FetchBeatmap(StageModel model,
     } catch (...) {
         decryptError = std::current_exception();
     }
-    if (decryptError) ReportFetchException(decryptError);
+    if (decryptError) ExceptionHelper::Handle(decryptError, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     if (!text || text->empty()) {
         // A damaged file would fail the same way forever; drop it so the next try downloads it.
         TryDeleteInvaildData(rlModel);
@@ -158,7 +159,8 @@ Task<std::optional<BeatmapModel>> BeatmapFetcher::FetchBeatmap(StageModel model,
     std::optional<BeatmapModel> beatmap = StageJsonParser::Read(*text, &error);
     if (!beatmap) {
         // The file decrypted, so it is what the store holds; it stays cached.
-        ReportFetchException(std::runtime_error("beatmap " + fileName + " is not a valid beatmap: " + error));
+        ExceptionHelper::Handle(std::runtime_error("beatmap " + fileName + " is not a valid beatmap: " + error),
+                                ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         ReportFail(model, rlModel, kDeserializeJsonFail);
         hasError = true;
         co_return std::nullopt;
@@ -183,7 +185,7 @@ Task<std::optional<std::string>> BeatmapFetcher::FetchBPMDPath(StageModel model,
     } catch (...) {
         decryptError = std::current_exception();
     }
-    if (decryptError) ReportFetchException(decryptError);
+    if (decryptError) ExceptionHelper::Handle(decryptError, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     if (!music || music->empty()) {
         TryDeleteInvaildData(rlModel);
         ReportFail(model, rlModel, kDecryptorFail);
@@ -222,7 +224,7 @@ void BeatmapFetcher::TryDeleteInvaildData(const RemoteLocationModel& rlModel) {
     try {
         CacheManager::Delete(name.md5, name.fileType);
     } catch (const std::exception& e) {
-        ReportFetchException(e);
+        ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
 }
 
@@ -231,7 +233,7 @@ void BeatmapFetcher::ReportFail(const StageModel& model, const RemoteLocationMod
     try {
         freeMb = DiskSpace::FreeMegabytes(CacheManager::persistentDataPath());
     } catch (const std::exception& e) {
-        ReportFetchException(e);
+        ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
     auto& hooks = Korvo::Utility::ServiceHooks::Current();
     const std::string udid = hooks.udid ? hooks.udid() : std::string();

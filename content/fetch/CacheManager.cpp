@@ -5,6 +5,7 @@
 #include "platform/core/DiskSpace.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
+#include "services/ExceptionHelper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -221,7 +222,7 @@ bool CacheManager::IsNewUser() {
         if (t == "false") return false;
         throw std::invalid_argument("\"" + stored + "\" is not a boolean");
     } catch (const std::exception& e) {
-        ReportFetchException(e);
+        ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         return false;
     }
 }
@@ -269,7 +270,7 @@ void CacheManager::TryClean(int checkSpace, int savedMaxNum, int saveMinNum) {
         }
     } catch (const std::exception& e) {
         Log::Debug(std::string(">> CacheManager|TryCleanException : ") + e.what());
-        ReportFetchException(e);
+        ExceptionHelper::Handle(e, ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
     }
 }
 

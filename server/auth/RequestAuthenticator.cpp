@@ -26,7 +26,7 @@ RequestAuthenticator::Verdict RequestAuthenticator::Check(const QueryParams& que
                                   Korvo::Netwrok::SignedRequest{method, rawPath, body})) {
         return Verdict::BadSignature;
     }
-    if (rawPath == kTimeSyncPath) return Verdict::Accepted;
+    if (rawPath == kTimeSyncPath || rawPath == kDeviceIdPath) return Verdict::Accepted;
     // Written so that no time stamp can overflow the comparison.
     if (ts < nowMs - RequestSignature::kFreshnessMs || ts > nowMs + RequestSignature::kFreshnessMs) {
         return Verdict::Stale;

@@ -2,8 +2,9 @@
 // Decides whether an API request is signed, fresh and new: "jms" over the device id, "ts", the
 // method, the path and the body (services/RequestSignature), "ts" within
 // RequestSignature::kFreshnessMs of the server's clock, and the salt not seen before from this
-// device. The time sync is the one request allowed a stale "ts": it is how a client whose clock
-// is off learns the server's time, and answering it again changes nothing.
+// device. Two requests are allowed a stale "ts", because a client asks them before it knows the
+// server's time: the device id (the game's first request) and the time sync itself. Answering
+// either again hands out nothing a fresh signature would not.
 #include "server/QueryString.h"
 #include "server/auth/ReplayCache.h"
 
@@ -24,6 +25,7 @@ public:
 
     static const char* Describe(Verdict verdict);
     static constexpr std::string_view kTimeSyncPath = "/common/time/sync";
+    static constexpr std::string_view kDeviceIdPath = "/common/unique_device_id";
 
 private:
     int64_t _signatureConstant;

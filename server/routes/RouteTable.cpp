@@ -2,6 +2,7 @@
 
 #include "server/routes/ApiRoute.h"
 #include "server/routes/ConfigRoutes.h"
+#include "server/routes/CrashReportRoute.h"
 #include "server/routes/DeviceRoutes.h"
 #include "server/routes/EventRoutes.h"
 #include "server/routes/FileRoute.h"
@@ -19,6 +20,7 @@ RouteTable::RouteTable(ServerContext& c) {
     EventRoutes& events = Own<EventRoutes>(c);
     FileRoute& files = Own<FileRoute>(c);
     RemoteConfigRoute& remoteConfig = Own<RemoteConfigRoute>(c);
+    CrashReportRoute& crashReports = Own<CrashReportRoute>(c);
 
     // The API: every route signed and answered with the envelope.
     r.Add("GET", "/quorlin/stage/list", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.List(a); }));
@@ -35,6 +37,8 @@ RouteTable::RouteTable(ServerContext& c) {
     r.Add("GET", "/app_config/advertise", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return configs.Advertise(a); }));
     r.Add("GET", RemoteConfigRoute::kPath,
           ApiRoute::WrapText(c, [&](const ApiRequest&) { return remoteConfig.DataText(); }));
+    r.Add("POST", CrashReportRoute::kPath,
+          ApiRoute::Wrap(c, [&](const ApiRequest& a) { return crashReports.Accept(a); }));
     r.Add("POST", "/service/log/event", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return events.Upload(a); }));
 
     // The content store: plain downloads.

@@ -108,12 +108,14 @@ protected:
     static const Quorlin::Pack::SynthesizedSong& Song() { return *s_song; }
 
     // Starts the game's server the way the game does, on this test's data directory.
-    void StartLocalServer() {
+    // `clockMs` empty: the server keeps the game's clock, as in the game.
+    void StartLocalServer(std::function<int64_t()> clockMs = {}) {
         local = std::make_unique<Quorlin::App::LocalServerBootstrap>();
         Quorlin::App::LocalServerOptions options;
         options.contentDir = CatalogueDir();
         options.dataDir = dataDir;
         options.requestLog = [](const std::string&) {};
+        options.clockMs = std::move(clockMs);
         ASSERT_TRUE(local->StartIfNeeded(options));
     }
 

@@ -156,12 +156,15 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
     EXPECT_EQ(json["ending"], "finish");
     EXPECT_EQ(json["progress_shown"].get<std::vector<int>>(), p);
 
-    // The same stage again: only the refresh goes over the network.
+    // The same stage again: only the refresh goes over the network for the content (the event
+    // log, which sends what the first play reported, is not content).
     HeadlessFlow& second = NewFlow();
     second.Begin(stage);
     ASSERT_EQ(second.Run(), HeadlessFlow::Stop::Played);
     ExpectAllPerfect(second);
-    EXPECT_EQ(TakeRequests(), (std::vector<std::string>{"/quorlin/stage/info"}));
+    std::vector<std::string> again = TakeRequests();
+    std::erase(again, "/service/log/event");
+    EXPECT_EQ(again, (std::vector<std::string>{"/quorlin/stage/info"}));
 }
 
 TEST_F(GameFlowTest, GuideLoadsWithoutNetworkWhenNotShownAndIsPlayedOnce) {
@@ -284,8 +287,9 @@ TEST_F(GameFlowTest, LeavingMidLoadCancelsIntoTheRetryDialogInTheChosenLanguage)
 
     HeadlessFlow& f = NewFlow();
     f.Begin(stage);
-    // Leave as soon as the loading scene has started its load.
-    ASSERT_TRUE(f.Backend().RunUntil([&] { return !f.ProgressShown().empty(); }, 1000));
+    // Leave as soon as the loading scene has started its load (after the start-up requests,
+    // which take an unknown number of frames).
+    ASSERT_TRUE(f.Backend().RunUntil([&] { return !f.ProgressShown().empty(); }, 20'000'000));
     SceneHelper::ShowMainList();
     ASSERT_EQ(f.Run(), HeadlessFlow::Stop::RetryDialog);
     EXPECT_EQ(f.PlayRoomsOpened(), 0);

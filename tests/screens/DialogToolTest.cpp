@@ -13,7 +13,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
 #include "platform/engine/Tween.h"
-#include "screens/AggregateException.h"
+#include "services/AggregateException.h"
 #include "screens/FailureDescription.h"
 #include "screens/HttpFailureTranslator.h"
 #include "screens/LoadingIndicator.h"

@@ -252,8 +252,12 @@ TEST_F(HostileInputTest, SignaturesAreFreshSingleUseAndBoundToTheRequest) {
     const std::string list = BodyOf(Exchange(Request("GET", Now("GET", "/quorlin/stage/list", ""))));
     EXPECT_EQ(list.find("top_progress"), std::string::npos) << list;
 
-    // The time sync answers even a client whose clock is far off: that is how it learns the time.
-    EXPECT_EQ(StatusOf(Exchange(Request("GET", SignedFor("GET", "/common/time/sync", "", "dev-A", {}, 1)))), 200);
+    // The device id and the time sync answer even a client whose clock is far off: that is how
+    // it learns the time. A stale "ts" on anything else is refused.
+    for (const char* path : {"/common/time/sync", "/common/unique_device_id"}) {
+        EXPECT_EQ(StatusOf(Exchange(Request("GET", SignedFor("GET", path, "", "dev-A", {}, 1)))), 200) << path;
+    }
+    EXPECT_EQ(StatusOf(Exchange(Request("GET", SignedFor("GET", "/common/remote_config", "", "dev-A", {}, 1)))), 403);
 }
 
 TEST_F(HostileInputTest, ValuesOutsideTheirRangesAreRefused) {

@@ -2,6 +2,7 @@
 // check, failed and hung fetches, and the flags on the wire. Every launch is a fresh headless
 // backend whose wall clock starts where the test says, so the minimum interval is virtual time.
 #include "services/ABManager.h"
+#include "services/CrashReporter.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Waits.h"
@@ -213,10 +214,9 @@ TEST_F(ABManagerFetchTest, SharedCheckRunsOnceAndIsWaitedForFrameByFrame) {
 
 TEST_F(ABManagerFetchTest, RaisingCheckStillFinishesAndReportsTheError) {
     NewLaunch(0);
-    std::vector<std::string> reported;
-    Korvo::Utility::ServiceHooks::Current().handleException = [&](const std::exception& e) {
-        reported.push_back(e.what());
-    };
+    // The error goes where every manager's errors go: a non-fatal report of the crash reporter.
+    Korvo::Game::CrashReporter::Instance().Open(dir / "crash", "b");
+    Korvo::Game::CrashlyticsHelper::isAvailable = true;
     FirebaseHelper::SetDependencyCheck([]() -> Quorlin::Platform::Task<FirebaseHelper::DependencyStatus> {
         throw std::runtime_error("dependency check broke");
     });
@@ -226,6 +226,11 @@ TEST_F(ABManagerFetchTest, RaisingCheckStillFinishesAndReportsTheError) {
     EXPECT_FALSE(FirebaseHelper::IsIniting());
     EXPECT_FALSE(FirebaseHelper::IsAvailable());
     EXPECT_FALSE(ABManager::IsFetched());
+    std::vector<std::string> reported;
+    for (const auto& r : Korvo::Game::CrashReporter::Instance().Pending())
+        reported.push_back(r.value("message", ""));
+    Korvo::Game::CrashReporter::Instance().Close();
+    Korvo::Game::CrashlyticsHelper::isAvailable = false;
     EXPECT_EQ(reported, (std::vector<std::string>{"dependency check broke"}));
 }
 

@@ -1,0 +1,5 @@
+# The start-up services through the built game: test_e2e runs the quorlin executable too.
+if(TARGET test_e2e)
+  add_dependencies(test_e2e quorlin)
+  target_compile_definitions(test_e2e PRIVATE QUORLIN_EXE="$<TARGET_FILE:quorlin>")
+endif()
