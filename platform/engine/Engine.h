@@ -57,6 +57,16 @@ private:
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* component);
     void ComponentAdded(Component* c);
+    friend class Component;
+    // A component going away clears itself from the walks in progress.
+    static void ComponentGone(Component* c);
+    // The components of one frame's walk, in hierarchy order. The storage is kept from frame to
+    // frame; a destroyed component's entry is cleared (ComponentGone) so the walk skips it.
+    struct Walk {
+        std::vector<Component*> list;
+        Walk* outer = nullptr;
+    };
+    static Walk* s_walks;
 
     std::vector<FrameLoop::Handle> _handles;
     std::filesystem::path _assetsRoot;
@@ -64,6 +74,9 @@ private:
     std::vector<ComponentRef<Component>> _destroyComponents;
     int _batchDepth = 0;
     std::vector<ComponentRef<Component>> _batched;
+    Walk _frameWalk;
+    bool _frameWalkBusy = false;
+    std::vector<const Node*> _walkStack;
 };
 
 } // namespace Quorlin::Platform
