@@ -85,6 +85,11 @@ void Engine::SendApplicationQuit() {
 
 Engine::Walk* Engine::s_walks = nullptr;
 
+std::array<Scene*, 2> Engine::LoadedScenesInOrder() {
+    auto& scenes = SceneManager::Instance();
+    return {scenes.ActiveScene(), scenes.DontDestroyScene()};
+}
+
 void Engine::ComponentGone(Component* c) {
     for (Walk* w = s_walks; w != nullptr; w = w->outer) std::replace(w->list.begin(), w->list.end(), c, static_cast<Component*>(nullptr));
 }
@@ -97,7 +102,8 @@ void Engine::UpdatePhase() {
     const bool outermost = !_frameWalkBusy;
     _frameWalkBusy = true;
     walk.list.clear();
-    for (Scene* s : SceneManager::Instance().LoadedScenes()) {
+    for (Scene* s : LoadedScenesInOrder()) {
+        if (s == nullptr) continue;
         for (size_t i = 0; i < s->RootCount(); ++i)
             s->RootAt(i)->ForEachComponentInChildren(false, _walkStack, [&](Component* c) { walk.list.push_back(c); });
     }

@@ -2,6 +2,7 @@
 // The engine-wide object: it hooks the per-frame work of the node tree into FrameLoop (input
 // delivery in Input; component Start/Update, animators and tweens in Update; scene activation
 // and deferred destruction in Late) and carries the application-wide notifications.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,10 @@ public:
         LifecycleBatch(const LifecycleBatch&) = delete;
         LifecycleBatch& operator=(const LifecycleBatch&) = delete;
     };
+
+    // The loaded scenes as SceneManager::LoadedScenes() lists them (load order, the kept-nodes
+    // scene last), without building a list: for the walks of every frame. Entries may be null.
+    static std::array<Scene*, 2> LoadedScenesInOrder();
 
     // The per-frame steps, public so a backend without FrameLoop could drive them.
     void UpdatePhase();

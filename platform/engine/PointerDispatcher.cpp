@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/CanvasGroup.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 
 namespace Quorlin::Platform {
@@ -32,7 +33,8 @@ Graphic* PointerDispatcher::Raycast(Vec2 screen) {
     // Kept between calls: a finger down costs no allocation.
     static std::vector<const Node*> stack;
     Graphic* top = nullptr;
-    for (Scene* s : SceneManager::Instance().LoadedScenes()) {
+    for (Scene* s : Engine::LoadedScenesInOrder()) {
+        if (s == nullptr) continue;
         for (size_t i = 0; i < s->RootCount(); ++i) {
             s->RootAt(i)->ForEachComponentInChildren(false, stack, [&](Component* c) {
                 auto* g = dynamic_cast<Graphic*>(c);
