@@ -41,8 +41,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -71,7 +75,8 @@ BeatmapModel StreamBeatmap() {
 Vec2 LaneCentre(int lane) {
     const auto zone = LaneZones::PointsForKeyType(static_cast<GameDetailKeyType>(lane), 1080.0f);
     Vec2 c;
-    for (const auto& p : zone) c = c + Vec2{p.x / 4, p.y / 4};
+    for (const auto& p : zone)
+        c = c + Vec2{p.x / 4, p.y / 4};
     return c;
 }
 
@@ -84,7 +89,9 @@ public:
             const auto lane = static_cast<int>(model->DepartureKeyType());
             const bool hold = dynamic_cast<const HoldBeatmapCellModel*>(model.get()) != nullptr;
             _downs.push_back({static_cast<float>(model->Model.ts), lane});
-            _ups.push_back({static_cast<float>(model->Model.ts) + (hold ? static_cast<float>(model->Model.duration) : 0.0f), lane});
+            _ups.push_back(
+                {static_cast<float>(model->Model.ts) + (hold ? static_cast<float>(model->Model.duration) : 0.0f),
+                 lane});
         }
         std::stable_sort(_ups.begin(), _ups.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
         _fingers.fill(0);
@@ -166,7 +173,8 @@ void BM_EngineFrame(benchmark::State& state) {
         backend->RunFrame();
     };
     // Into the stream with a full stage and every pool grown.
-    while (hub.PlayingTime() < 12000.0f) frame();
+    while (hub.PlayingTime() < 12000.0f)
+        frame();
 
     std::vector<double> times;
     times.reserve(static_cast<size_t>(state.max_iterations));

@@ -91,7 +91,8 @@ std::array<Scene*, 2> Engine::LoadedScenesInOrder() {
 }
 
 void Engine::ComponentGone(Component* c) {
-    for (Walk* w = s_walks; w != nullptr; w = w->outer) std::replace(w->list.begin(), w->list.end(), c, static_cast<Component*>(nullptr));
+    for (Walk* w = s_walks; w != nullptr; w = w->outer)
+        std::replace(w->list.begin(), w->list.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Engine::UpdatePhase() {

@@ -43,7 +43,8 @@ public:
         if (_raising == 0) _listeners.clear();
     }
     size_t ListenerCount() const {
-        return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [](const auto& e) { return e->alive; }));
+        return static_cast<size_t>(
+            std::count_if(_listeners.begin(), _listeners.end(), [](const auto& e) { return e->alive; }));
     }
     // Walks the list in place (removed listeners are only marked while it runs), so raising an
     // event allocates nothing. A listener may destroy the event's owner: the walk then stops.

@@ -25,7 +25,9 @@ void RecordedKeySet::Reserve(size_t count) {
     if (wanted > _slots.size()) Grow(wanted);
 }
 
-size_t RecordedKeySet::Slot(uint64_t key) const { return static_cast<size_t>(Mix(key)) & (_slots.size() - 1); }
+size_t RecordedKeySet::Slot(uint64_t key) const {
+    return static_cast<size_t>(Mix(key)) & (_slots.size() - 1);
+}
 
 void RecordedKeySet::Grow(size_t slots) {
     std::vector<uint64_t> old;
@@ -34,7 +36,8 @@ void RecordedKeySet::Grow(size_t slots) {
     for (uint64_t key : old) {
         if (key == 0) continue;
         size_t i = Slot(key);
-        while (_slots[i] != 0) i = (i + 1) & (_slots.size() - 1);
+        while (_slots[i] != 0)
+            i = (i + 1) & (_slots.size() - 1);
         _slots[i] = key;
     }
 }

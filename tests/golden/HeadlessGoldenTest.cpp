@@ -29,20 +29,23 @@ struct ProcessRun {
 
 std::string Quoted(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 ProcessRun RunQuorlin(const std::vector<std::string>& args) {
     std::string cmd = Quoted(QUORLIN_EXE);
-    for (const auto& a : args) cmd += " " + Quoted(a);
+    for (const auto& a : args)
+        cmd += " " + Quoted(a);
     cmd += " 2>/dev/null";
     ProcessRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
@@ -99,7 +102,8 @@ protected:
         ASSERT_FALSE(run.out.empty());
         const std::string out = WithoutLoadingPercents(run.out);
         const fs::path golden = fs::path(QUORLIN_TEST_DATA_DIR) / (name + ".json");
-        if (const char* update = std::getenv("QUORLIN_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        if (const char* update = std::getenv("QUORLIN_UPDATE_GOLDEN");
+            update != nullptr && std::string(update) == "1") {
             std::ofstream(golden, std::ios::binary) << out;
             return;
         }
@@ -120,10 +124,12 @@ TEST_F(HeadlessGoldenTest, TutorialsPlayAsRecorded) {
     const std::vector<Case> cases = {
         {"tutorial.autoplay", {"play", "--headless", "--tutorial", "--autoplay", "--json"}},
         {"tutorial.untouched", {"play", "--headless", "--tutorial", "--json"}},
-        {"tutorial_en.autoplay", {"play", "--headless", "--beatmap", english, "--sid", "beginner_guider", "--autoplay", "--json"}},
+        {"tutorial_en.autoplay",
+         {"play", "--headless", "--beatmap", english, "--sid", "beginner_guider", "--autoplay", "--json"}},
         {"tutorial_en.untouched", {"play", "--headless", "--beatmap", english, "--sid", "beginner_guider", "--json"}},
     };
-    for (const auto& c : cases) ExpectGolden(c.name, c.args);
+    for (const auto& c : cases)
+        ExpectGolden(c.name, c.args);
 }
 
 TEST_F(HeadlessGoldenTest, EveryDemoStagePlaysAsRecorded) {
@@ -146,9 +152,9 @@ TEST_F(HeadlessGoldenTest, EveryDemoStagePlaysAsRecorded) {
         // out, the revive panels and the rest of the song.
         ExpectGolden("stage." + sid + ".autoplay", {"--headless", "--stage", sid, "--autoplay", "--json", "--content",
                                                     content, "--data-dir", FreshDataDir()});
-        ExpectGolden("stage." + sid + ".revive", {"--headless", "--stage", sid, "--inputs", none, "--ads", "fill",
-                                                  "--revive", "accept", "--json", "--content", content, "--data-dir",
-                                                  FreshDataDir()});
+        ExpectGolden("stage." + sid + ".revive",
+                     {"--headless", "--stage", sid, "--inputs", none, "--ads", "fill", "--revive", "accept", "--json",
+                      "--content", content, "--data-dir", FreshDataDir()});
     }
 }
 
