@@ -172,8 +172,9 @@ void BM_EngineFrame(benchmark::State& state) {
         if (fingers) bot.Step(hub.PlayingTime());
         backend->RunFrame();
     };
-    // Into the stream with a full stage and every pool grown.
-    while (hub.PlayingTime() < 12000.0f)
+    // Into the stream with a full stage and every pool grown, past the one-time fifteen-second
+    // event.
+    while (hub.PlayingTime() < 16000.0f)
         frame();
 
     std::vector<double> times;
@@ -199,7 +200,7 @@ void BM_EngineFrame(benchmark::State& state) {
     Engine::Instance().Reset();
     backend.reset();
 }
-// 9000 frames = 150 s of the stream, inside the 200 s beatmap.
+// 9000 frames = 150 s of the stream from 16 s, inside the 200 s beatmap.
 BENCHMARK(BM_EngineFrame)->Arg(1)->Arg(0)->ArgName("fingers")->Iterations(9000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
