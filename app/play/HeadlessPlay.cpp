@@ -58,6 +58,13 @@ int64_t HeadlessPlay::SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap) {
     return static_cast<int64_t>(std::ceil(static_cast<double>(end) / 1000.0)) + 3;
 }
 
+double HeadlessPlay::TimeLimitSeconds(const Korvo::Game::BeatmapModel& beatmap, double musicSeconds) {
+    double length = static_cast<double>(SilenceSeconds(beatmap));
+    length = std::max(length, static_cast<double>(beatmap.totalTime) / 1000.0);
+    if (std::isfinite(musicSeconds)) length = std::max(length, musicSeconds);
+    return std::max(kTimeLimitSeconds, 2.0 * length + 60.0);
+}
+
 namespace {
 
 // Virtual time: frame n at n / fps, at most the time limit.
@@ -74,14 +81,16 @@ public:
         TouchInput::Instance().SetScreenSize({HeadlessPlay::kScreenWidth, HeadlessPlay::kScreenHeight});
     }
     bool RunUntil(const std::function<bool()>& finished) override {
-        const int64_t maxFrames = static_cast<int64_t>(std::ceil(HeadlessPlay::kTimeLimitSeconds * _fps));
+        const int64_t maxFrames = static_cast<int64_t>(std::ceil(_limitSeconds * _fps));
         return _backend->RunUntil(finished, maxFrames + 1);
     }
+    void SetTimeLimitSeconds(double seconds) override { _limitSeconds = seconds; }
     int64_t Frames() const override { return _backend->NextFrame(); }
     double Seconds() const override { return _backend->VirtualSeconds(); }
 
 private:
     double _fps;
+    double _limitSeconds = HeadlessPlay::kTimeLimitSeconds;
     std::unique_ptr<HeadlessBackend> _backend;
 };
 
@@ -139,6 +148,7 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
         ads.AddLoader(Korvo::Ads::ADPlacement::passive, interstitial);
     }
 
+    frames.SetTimeLimitSeconds(TimeLimitSeconds(*beatmap, clip->Length()));
     frames.Open();
     // However the run ends (the play's ending, a stop, an exception), scenes and services go
     // before the frames' backend does.

@@ -66,11 +66,16 @@ public:
     virtual double Seconds() const = 0;
     // Called after the frames ran, before the play room is torn down.
     virtual void Close() {}
+    // The play's limit of virtual time, set before RunUntil (a window plays until it is closed).
+    virtual void SetTimeLimitSeconds(double seconds) { (void)seconds; }
 };
 
 class HeadlessPlay {
 public:
+    // The least time limit of a play; a longer chart gets twice its length plus a minute, room
+    // for every pause, countdown and revive it may have.
     static constexpr double kTimeLimitSeconds = 600.0;
+    static double TimeLimitSeconds(const Korvo::Game::BeatmapModel& beatmap, double musicSeconds);
     // The finger positions are those of a portrait phone screen.
     static constexpr float kScreenWidth = 1080.0f;
     static constexpr float kScreenHeight = 1920.0f;

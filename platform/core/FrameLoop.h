@@ -9,6 +9,7 @@
 //   Late     work that must see the results of Update (scene activation, destroy queues)
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Quorlin::Platform {
@@ -37,13 +38,22 @@ public:
     bool HasPhaseHook(FramePhase phase) const;
 
 private:
+    // Entries sit behind pointers so a callback keeps its place while others are added; a removed
+    // entry is only marked while a frame runs and swept once it is over. So running a frame
+    // copies no callback and allocates nothing.
     struct Entry {
         Handle handle;
         Callback cb;
+        bool removed = false;
     };
-    std::vector<Entry> _phases[static_cast<int>(FramePhase::Count)];
-    Callback _hooks[static_cast<int>(FramePhase::Count)];
+    void Sweep();
+
+    std::vector<std::unique_ptr<Entry>> _phases[static_cast<int>(FramePhase::Count)];
+    // Shared so a hook that replaces itself keeps running to its end.
+    std::shared_ptr<const Callback> _hooks[static_cast<int>(FramePhase::Count)];
     Handle _next = 1;
+    int _running = 0;
+    bool _swept = true;
 };
 
 } // namespace Quorlin::Platform

@@ -1,8 +1,11 @@
 #include "platform/engine/Component.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 
 namespace Quorlin::Platform {
+
+Component::~Component() { Engine::ComponentGone(this); }
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

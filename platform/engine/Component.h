@@ -15,7 +15,7 @@ class LayoutFields;
 class Component {
 public:
     Component() = default;
-    virtual ~Component() = default;
+    virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 

@@ -1,5 +1,7 @@
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
+
 #include "platform/engine/Layout.h"
 #include "platform/engine/PointerDispatcher.h"
 #include "platform/engine/SceneManager.h"
@@ -92,20 +94,53 @@ void Engine::Shutdown() {
     Reset();
 }
 
+Engine::Walk* Engine::s_walks = nullptr;
+
+std::array<Scene*, 2> Engine::LoadedScenesInOrder() {
+    auto& scenes = SceneManager::Instance();
+    return {scenes.ActiveScene(), scenes.DontDestroyScene()};
+}
+
+void Engine::ComponentGone(Component* c) {
+    for (Walk* w = s_walks; w != nullptr; w = w->outer)
+        std::replace(w->list.begin(), w->list.end(), c, static_cast<Component*>(nullptr));
+}
+
 void Engine::UpdatePhase() {
-    std::vector<ComponentRef<Component>> live;
-    ForEachComponent([&](Component* c) { live.emplace_back(c); }, false);
+    // The frame's walk reuses its storage; an Update that runs a frame of its own (a test driving
+    // the engine from inside a component) gets a walk of its own.
+    Walk nested;
+    Walk& walk = _frameWalkBusy ? nested : _frameWalk;
+    const bool outermost = !_frameWalkBusy;
+    _frameWalkBusy = true;
+    walk.list.clear();
+    for (Scene* s : LoadedScenesInOrder()) {
+        if (s == nullptr) continue;
+        for (size_t i = 0; i < s->RootCount(); ++i)
+            s->RootAt(i)->ForEachComponentInChildren(false, _walkStack, [&](Component* c) { walk.list.push_back(c); });
+    }
+    walk.outer = s_walks;
+    s_walks = &walk;
+    struct Unlink {
+        Walk& walk;
+        bool outermost;
+        bool& busy;
+        ~Unlink() {
+            s_walks = walk.outer;
+            if (outermost) busy = false;
+        }
+    } unlink{walk, outermost, _frameWalkBusy};
     // Start for every component that has not had it yet, then one Update each, so a Start may
     // rely on the Start of components later in the tree having run before any Update.
-    for (auto& ref : live) {
-        Component* c = ref.Get();
+    for (size_t i = 0; i < walk.list.size(); ++i) {
+        Component* c = walk.list[i];
         if (c && !c->_started && c->IsActiveAndEnabled()) {
             c->_started = true;
             c->Start();
         }
     }
-    for (auto& ref : live) {
-        Component* c = ref.Get();
+    for (size_t i = 0; i < walk.list.size(); ++i) {
+        Component* c = walk.list[i];
         if (c && c->_started && c->IsActiveAndEnabled()) c->Update();
     }
     TweenManager::Instance().Update();

@@ -2,6 +2,7 @@
 // The engine-wide object: it hooks the per-frame work of the node tree into FrameLoop (input
 // delivery in Input; component Start/Update, animators and tweens in Update; scene activation
 // and deferred destruction in Late) and carries the application-wide notifications.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +56,10 @@ public:
         LifecycleBatch& operator=(const LifecycleBatch&) = delete;
     };
 
+    // The loaded scenes as SceneManager::LoadedScenes() lists them (load order, the kept-nodes
+    // scene last), without building a list: for the walks of every frame. Entries may be null.
+    static std::array<Scene*, 2> LoadedScenesInOrder();
+
     // The per-frame steps, public so a backend without FrameLoop could drive them.
     void UpdatePhase();
     void LatePhase();
@@ -66,6 +71,16 @@ private:
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* component);
     void ComponentAdded(Component* c);
+    friend class Component;
+    // A component going away clears itself from the walks in progress.
+    static void ComponentGone(Component* c);
+    // The components of one frame's walk, in hierarchy order. The storage is kept from frame to
+    // frame; a destroyed component's entry is cleared (ComponentGone) so the walk skips it.
+    struct Walk {
+        std::vector<Component*> list;
+        Walk* outer = nullptr;
+    };
+    static Walk* s_walks;
 
     std::vector<FrameLoop::Handle> _handles;
     std::filesystem::path _assetsRoot;
@@ -74,6 +89,9 @@ private:
     int _batchDepth = 0;
     std::vector<ComponentRef<Component>> _batched;
     bool _quitSent = false;
+    Walk _frameWalk;
+    bool _frameWalkBusy = false;
+    std::vector<const Node*> _walkStack;
 };
 
 } // namespace Quorlin::Platform

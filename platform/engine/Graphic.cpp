@@ -23,7 +23,9 @@ void Image::SetSprite(const std::string& name) {
 }
 
 void Image::SetSprite(std::shared_ptr<const Sprite> sprite) {
-    _spriteName = sprite ? sprite->Name() : std::string();
+    // Assigned in place so the name's storage is reused from one sprite to the next.
+    if (sprite) _spriteName = sprite->Name();
+    else _spriteName.clear();
     _sprite = std::move(sprite);
 }
 

@@ -7,7 +7,8 @@ namespace Quorlin::Platform {
 
 void LayoutGroup::Update() {
     // Cheap change detection: which children are active and how large they are.
-    std::vector<std::pair<const void*, Vec2>> sig;
+    auto& sig = _nextSignature;
+    sig.clear();
     Node* n = GetNode();
     for (size_t i = 0; i < n->ChildCount(); ++i) {
         Node* c = n->ChildAt(i);
@@ -15,7 +16,7 @@ void LayoutGroup::Update() {
     }
     sig.emplace_back(nullptr, n->RectSize());
     if (_dirty || sig != _signature) {
-        _signature = std::move(sig);
+        _signature.swap(sig);
         Rebuild();
     }
 }
@@ -25,7 +26,8 @@ void LayoutGroup::Rebuild() {
     Node* n = GetNode();
     const Rect r = n->LocalRect();
     const bool h = _axis == LayoutAxis::Horizontal;
-    std::vector<Node*> items;
+    auto& items = _items;
+    items.clear();
     float total = 0;
     for (size_t i = 0; i < n->ChildCount(); ++i) {
         Node* c = n->ChildAt(i);

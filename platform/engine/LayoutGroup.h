@@ -48,6 +48,9 @@ private:
     LayoutAlignment _alignment = LayoutAlignment::Start;
     bool _dirty = true;
     std::vector<std::pair<const void*, Vec2>> _signature;
+    // Scratch storage kept between frames so the per-frame check allocates nothing.
+    std::vector<std::pair<const void*, Vec2>> _nextSignature;
+    std::vector<Node*> _items;
 };
 
 } // namespace Quorlin::Platform

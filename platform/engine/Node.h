@@ -78,6 +78,11 @@ public:
     T* GetComponentInParent() const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same walk (this node first, depth first, children in order) calling fn(Component*) for
+    // every component that is not destroyed. `stack` is scratch space kept by the caller, so a
+    // walk every frame allocates nothing; walks may nest on one stack.
+    template <class F>
+    void ForEachComponentInChildren(bool includeInactive, std::vector<const Node*>& stack, F&& fn) const;
     size_t ComponentCount() const { return _components.size(); }
     Component* ComponentAt(size_t i) const { return i < _components.size() ? _components[i].get() : nullptr; }
     // Takes ownership of a component made elsewhere (the layout loader).
@@ -238,6 +243,23 @@ std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
         }
     }
     return out;
+}
+
+template <class F>
+void Node::ForEachComponentInChildren(bool includeInactive, std::vector<const Node*>& stack, F&& fn) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    const size_t base = stack.size();
+    stack.push_back(this);
+    while (stack.size() > base) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        for (const auto& c : n->_components) {
+            if (!c->_destroyed) fn(c.get());
+        }
+        for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) {
+            if (includeInactive || (*it)->_active) stack.push_back(it->get());
+        }
+    }
 }
 
 template <class T>

@@ -1,6 +1,9 @@
 #include "platform/engine/PointerDispatcher.h"
 
+#include <algorithm>
+
 #include "platform/engine/CanvasGroup.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 
 namespace Quorlin::Platform {
@@ -27,14 +30,18 @@ void PointerDispatcher::Detach() {
 }
 
 Graphic* PointerDispatcher::Raycast(Vec2 screen) {
+    // Kept between calls: a finger down costs no allocation.
+    static std::vector<const Node*> stack;
     Graphic* top = nullptr;
-    for (Scene* s : SceneManager::Instance().LoadedScenes()) {
+    for (Scene* s : Engine::LoadedScenesInOrder()) {
+        if (s == nullptr) continue;
         for (size_t i = 0; i < s->RootCount(); ++i) {
-            for (Graphic* g : s->RootAt(i)->GetComponentsInChildren<Graphic>(false)) {
-                if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
-                if (!CanvasGroup::RaycastsAllowed(g->GetNode())) continue;
+            s->RootAt(i)->ForEachComponentInChildren(false, stack, [&](Component* c) {
+                auto* g = dynamic_cast<Graphic*>(c);
+                if (g == nullptr || !g->RaycastTarget() || !g->IsActiveAndEnabled()) return;
+                if (!CanvasGroup::RaycastsAllowed(g->GetNode())) return;
                 if (g->HitTest(screen)) top = g;
-            }
+            });
         }
     }
     return top;
@@ -57,18 +64,24 @@ Selectable* PointerDispatcher::SelectableAt(Vec2 screen) {
 void PointerDispatcher::Down(const Finger& f) {
     Selectable* s = SelectableAt(f.screenPosition);
     if (!s || !s->IsInteractive()) return;
-    _captured[f.id] = s;
+    auto it = FindCaptured(f.id);
+    if (it != _captured.end()) it->second = s;
+    else _captured.emplace_back(f.id, s);
     s->PointerDown(f.id, f.screenPosition);
 }
 
+std::vector<std::pair<int, ComponentRef<Selectable>>>::iterator PointerDispatcher::FindCaptured(int finger) {
+    return std::find_if(_captured.begin(), _captured.end(), [finger](const auto& e) { return e.first == finger; });
+}
+
 void PointerDispatcher::Move(const Finger& f) {
-    auto it = _captured.find(f.id);
+    auto it = FindCaptured(f.id);
     if (it == _captured.end()) return;
     if (Selectable* s = it->second.Get()) s->PointerMove(f.id, f.screenPosition);
 }
 
 void PointerDispatcher::Up(const Finger& f) {
-    auto it = _captured.find(f.id);
+    auto it = FindCaptured(f.id);
     if (it == _captured.end()) return;
     ComponentRef<Selectable> ref = it->second;
     _captured.erase(it);

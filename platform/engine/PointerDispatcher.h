@@ -4,7 +4,8 @@
 // the nearest Selectable on that node or above. That control then follows the finger until it
 // is lifted; the lift counts as "over" when the topmost graphic under the finger still leads
 // to the same control.
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Button.h"
 #include "platform/engine/TouchInput.h"
@@ -26,7 +27,9 @@ private:
     void Down(const Finger& f);
     void Move(const Finger& f);
     void Up(const Finger& f);
-    std::map<int, ComponentRef<Selectable>> _captured;
+    std::vector<std::pair<int, ComponentRef<Selectable>>>::iterator FindCaptured(int finger);
+    // The control each finger is captured by (few fingers: a small list whose storage is kept).
+    std::vector<std::pair<int, ComponentRef<Selectable>>> _captured;
     TouchInput::HandlerId _down = 0, _move = 0, _up = 0;
 };
 

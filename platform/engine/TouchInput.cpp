@@ -19,12 +19,18 @@ const Finger* TouchInput::FindFinger(int id) const {
 
 TouchInput::HandlerId TouchInput::AddHandler(Kind kind, Handler h) {
     const HandlerId id = _nextHandler++;
-    _handlers.push_back({id, {kind, std::move(h)}});
+    _handlers.push_back(std::make_unique<HandlerEntry>(HandlerEntry{id, kind, std::move(h)}));
     return id;
 }
 
 void TouchInput::RemoveHandler(HandlerId id) {
-    std::erase_if(_handlers, [id](const auto& e) { return e.first == id; });
+    for (auto& e : _handlers)
+        if (e->id == id) e->removed = true;
+    if (_calling == 0) SweepHandlers();
+}
+
+void TouchInput::SweepHandlers() {
+    std::erase_if(_handlers, [](const std::unique_ptr<HandlerEntry>& e) { return e->removed; });
 }
 
 int TouchInput::PressFinger(Vec2 position) {
@@ -46,22 +52,21 @@ Rect TouchInput::SafeArea() const {
 }
 
 void TouchInput::Call(Kind kind, const Finger& f) {
-    // Handlers may add or remove handlers: walk a copy of the ids.
-    std::vector<HandlerId> ids;
-    for (const auto& h : _handlers)
-        if (h.second.first == kind) ids.push_back(h.first);
-    for (HandlerId id : ids) {
-        auto it = std::find_if(_handlers.begin(), _handlers.end(), [id](const auto& e) { return e.first == id; });
-        if (it == _handlers.end()) continue;
-        Handler h = it->second.second;
-        h(f);
+    // Handlers added by a handler are called from the next event on.
+    ++_calling;
+    const size_t count = _handlers.size();
+    for (size_t i = 0; i < count && i < _handlers.size(); ++i) {
+        HandlerEntry* e = _handlers[i].get();
+        if (e->kind == kind && !e->removed) e->handler(f);
     }
+    if (--_calling == 0) SweepHandlers();
 }
 
 void TouchInput::Deliver() {
-    auto queue = std::move(_queue);
-    _queue.clear();
-    for (const Event& e : queue) {
+    // Events queued by the handlers wait for the next frame.
+    _delivering.clear();
+    _delivering.swap(_queue);
+    for (const Event& e : _delivering) {
         switch (e.kind) {
         case Kind::Down: {
             Finger f{e.id, e.position, e.position, Time::FrameCount()};
@@ -92,7 +97,11 @@ void TouchInput::Deliver() {
 void TouchInput::Reset() {
     _fingers.clear();
     _queue.clear();
-    _handlers.clear();
+    if (_calling == 0) {
+        _handlers.clear();
+    } else {
+        for (auto& e : _handlers) e->removed = true;
+    }
     _nextFinger = 1;
     _cutOuts.clear();
     _hasSafeArea = false;

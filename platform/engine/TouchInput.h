@@ -5,6 +5,7 @@
 // called in the order the events were queued.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/EngineMath.h"
@@ -64,12 +65,23 @@ private:
         int id;
         Vec2 position;
     };
+    // Handlers sit behind pointers and a removed one is only marked while handlers run (swept
+    // afterwards), so a handler may add or remove handlers and delivery copies nothing.
+    struct HandlerEntry {
+        HandlerId id;
+        Kind kind;
+        Handler handler;
+        bool removed = false;
+    };
     HandlerId AddHandler(Kind kind, Handler h);
     void Call(Kind kind, const Finger& f);
+    void SweepHandlers();
 
     std::vector<Finger> _fingers;
     std::vector<Event> _queue;
-    std::vector<std::pair<HandlerId, std::pair<Kind, Handler>>> _handlers;
+    std::vector<Event> _delivering; // the queue being delivered; its storage is reused
+    std::vector<std::unique_ptr<HandlerEntry>> _handlers;
+    int _calling = 0;
     HandlerId _nextHandler = 1;
     int _nextFinger = 1;
     Vec2 _screenSize{1080, 1920};

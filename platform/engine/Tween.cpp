@@ -133,6 +133,19 @@ void Tween::Kill(bool complete) {
     _killed = true;
 }
 
+void Tween::Rewind() {
+    _started = false;
+    _complete = false;
+    _killed = false;
+    _currentLoop = 0;
+}
+
+void Tween::Restart() {
+    if (_inSequence) return;
+    Rewind();
+    _startTime = TweenManager::Now();
+}
+
 // ---- property tweens ----
 
 // ---- sequence ----
@@ -228,6 +241,15 @@ bool Sequence::MatchesTarget(const void* target) const {
     return false;
 }
 
+void Sequence::Rewind() {
+    Tween::Rewind();
+    _lastPos = -1;
+    for (auto& i : _items) {
+        i.fired = false;
+        if (i.tween) i.tween->Rewind();
+    }
+}
+
 void Sequence::ResetForLoop() {
     _lastPos = -1;
     for (auto& i : _items) {
@@ -286,7 +308,10 @@ void TweenManager::Update() {
         }
         t->Seek(now - t->_startTime);
     }
-    std::erase_if(_tweens, [](const auto& t) { return !t || !t->IsActive(); });
+    // A tween kept for reuse stays while its target lives.
+    std::erase_if(_tweens, [](const auto& t) {
+        return !t || (!t->IsActive() && (t->_autoKill || !t->TargetAlive()));
+    });
 }
 
 // ---- makers ----

@@ -12,6 +12,12 @@
 // Tweens are owned by TweenManager. The reference returned by a maker is valid for chaining
 // during the current call; keep a TweenHandle to reach the tween later. A tween whose target
 // node or component has been destroyed is killed without touching it.
+//
+// Reuse: a tween with SetAutoKill(false) stays with the manager when it completes or is killed,
+// and Restart() plays it again from the current frame (start values taken afresh, loops and
+// callbacks reset). UI that animates the same thing over and over (a judgement popping up)
+// builds its tween once and restarts it, so the frames allocate nothing. Such a tween is
+// dropped when its target goes away or with SetAutoKill(true) once it is no longer active.
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +72,12 @@ public:
     Tween& SetTargetNode(Node* node) { _targetNode = node; return *this; }
     // Relative: the end value is start + the given value.
     Tween& SetRelative(bool relative = true) { _relative = relative; return *this; }
+    // False: kept (stopped) after it completes or is killed, ready for Restart().
+    Tween& SetAutoKill(bool autoKill) { _autoKill = autoKill; return *this; }
+    bool AutoKill() const { return _autoKill; }
+    // Plays again from the current frame time, from fresh start values. Only for a tween of its
+    // own (not one inside a sequence) that is still held by the manager.
+    void Restart();
 
     // Stops the tween; with complete, first jumps to the end and runs the completion callback.
     void Kill(bool complete = false);
@@ -90,6 +102,8 @@ protected:
     virtual bool TargetAlive() const { return true; }
     virtual bool MatchesTarget(const void* target) const;
     virtual void ResetForLoop() {}
+    // Back to the state of a tween never run (Restart).
+    virtual void Rewind();
     // One full pass: delay + duration times the loops (an endless tween counts once).
     double TotalDuration() const;
     // Moves to `elapsed` seconds after its start; returns true once complete.
@@ -102,6 +116,7 @@ protected:
     LoopType _loopType = LoopType::Restart;
     Ease _ease = Ease::OutQuad;
     bool _relative = false;
+    bool _autoKill = true;
     std::function<void()> _onComplete;
     const void* _target = nullptr;
     NodeRef _targetNode;
@@ -122,12 +137,12 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     ValueTween(Getter get, Setter set, T to, float duration, std::function<bool()> alive)
-        : Tween(duration), _get(std::move(get)), _set(std::move(set)), _to(to), _alive(std::move(alive)) {}
+        : Tween(duration), _get(std::move(get)), _set(std::move(set)), _to(to), _by(to), _alive(std::move(alive)) {}
 
 protected:
     void Begin() override {
         _from = _get();
-        if (_relative) _to = _to + _from;
+        _to = _relative ? _by + _from : _by;
     }
     void Apply(float eased) override {
         if (TargetAlive()) _set(_from + (_to - _from) * eased);
@@ -139,6 +154,7 @@ private:
     Setter _set;
     T _from{};
     T _to;
+    T _by; // the end value as given (relative: the change)
     std::function<bool()> _alive;
 };
 
@@ -163,6 +179,7 @@ protected:
     bool TargetAlive() const override;
     bool MatchesTarget(const void* target) const override;
     void ResetForLoop() override;
+    void Rewind() override;
 
 private:
     struct Item {
@@ -198,6 +215,7 @@ public:
 
 private:
     friend class Sequence;
+    friend class Tween;
     static double Now();
     std::unique_ptr<Tween> Take(Tween& t);
     std::vector<std::unique_ptr<Tween>> _tweens;

@@ -1,7 +1,9 @@
 #include "playroom/rules/GameStageViewModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "playroom/rules/PlayRoomContext.h"
 
@@ -18,31 +20,78 @@ void GameStageViewModel::Refresh(const GameStageDataProvider* provider) {
         Blood = CurrentMaxBlood = 1;
     }
     Provider = provider;
+    if (provider != nullptr) {
+        // A hold books its head, each checkpoint and perhaps a closing miss.
+        const size_t units = static_cast<size_t>(std::max(provider->NodeCount, 0)) + provider->TimelineModels.size() * 2;
+        recordedIDs.Reserve(units);
+        recordedValidIDs.Reserve(units);
+        _recordedCellSet.Reserve(provider->TimelineModels.size());
+        recordedCellModels.reserve(provider->TimelineModels.size());
+    }
+}
+
+uint64_t GameStageViewModel::HitKey(int32_t nodeId) { return uint64_t{static_cast<uint32_t>(nodeId)} << 32; }
+
+uint64_t GameStageViewModel::HoldKey(int32_t nodeId, int32_t count, bool miss) {
+    // Counts are bounded by the beatmap's cap on scoring units, far below 2^30.
+    const auto c = static_cast<uint32_t>(count) & 0x3fffffffu;
+    return HitKey(nodeId) | (uint64_t{1} << 31) | (uint64_t{miss ? 1u : 0u} << 30) | c;
+}
+
+bool GameStageViewModel::IsRecorded(const std::string& resultKey) const {
+    // "<id>", "<id>_<count>" or "<id>_<count>_miss"
+    const auto number = [](const std::string& s, size_t from, size_t to, int32_t& out) {
+        if (from >= to) return false;
+        int64_t v = 0;
+        bool negative = false;
+        if (s[from] == '-') {
+            negative = true;
+            if (++from >= to) return false;
+        }
+        for (size_t i = from; i < to; ++i) {
+            if (s[i] < '0' || s[i] > '9' || v > INT32_MAX) return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        v = negative ? -v : v;
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+        out = static_cast<int32_t>(v);
+        return true;
+    };
+    const size_t first = resultKey.find('_');
+    int32_t id = 0;
+    if (!number(resultKey, 0, first == std::string::npos ? resultKey.size() : first, id)) return false;
+    if (first == std::string::npos) return recordedIDs.Contains(HitKey(id));
+    const size_t second = resultKey.find('_', first + 1);
+    int32_t count = 0;
+    if (!number(resultKey, first + 1, second == std::string::npos ? resultKey.size() : second, count)) return false;
+    if (second != std::string::npos && resultKey.compare(second, std::string::npos, "_miss") != 0) return false;
+    return recordedIDs.Contains(HoldKey(id, count, second != std::string::npos));
 }
 
 void GameStageViewModel::Record(BaseBeatmapCellModel& m) {
     const int32_t resultCount = m.ResultCount();
     if (resultCount <= 0) return;
 
-    const std::string nodeID = std::to_string(m.Model.nodeID);
-    std::string resultKey;
-    std::string scoringKey;
+    const int32_t nodeID = m.Model.nodeID;
+    uint64_t resultKey = 0;
+    uint64_t scoringKey = 0;
     InnerHitResult grade;
     if (m.CellType == CellType::SingleHold) {
-        resultKey = nodeID + "_" + std::to_string(resultCount);
-        if (m.HeadHitResult().IsValidScore() && m.HitResult().innerHitResult == InnerHitResult::Miss) resultKey += "_miss";
-        scoringKey = nodeID + "_" + std::to_string(m.ValidScoreResultTotalCount());
+        const bool closingMiss =
+            m.HeadHitResult().IsValidScore() && m.HitResult().innerHitResult == InnerHitResult::Miss;
+        resultKey = HoldKey(nodeID, resultCount, closingMiss);
+        scoringKey = HoldKey(nodeID, m.ValidScoreResultTotalCount(), false);
         grade = m.HeadHitResult().innerHitResult;
     } else if (m.CellType == CellType::SingleHit) {
-        resultKey = scoringKey = nodeID;
+        resultKey = scoringKey = HitKey(nodeID);
         grade = m.HitResult().innerHitResult;
     } else {
         if (ResultChangedClosure) ResultChangedClosure(m);
         return;
     }
 
-    if (recordedIDs.insert(resultKey).second) {
-        if (_recordedCellSet.insert(&m).second) recordedCellModels.push_back(&m);
+    if (recordedIDs.Insert(resultKey)) {
+        if (_recordedCellSet.Insert(reinterpret_cast<uintptr_t>(&m))) recordedCellModels.push_back(&m);
         if (m.HitResult().innerHitResult == InnerHitResult::Miss) {
             const float now = PlayRoomContext::PlayingTime();
             CurrentCombo = 0;
@@ -53,7 +102,7 @@ void GameStageViewModel::Record(BaseBeatmapCellModel& m) {
             if (Blood <= 0) _latelyDeadTimestamp = now;
             NotifyBloodChanged();
             NotifyScoreChanged(InnerHitResult::Miss);
-        } else if (recordedValidIDs.insert(scoringKey).second) {
+        } else if (recordedValidIDs.Insert(scoringKey)) {
             CurrentCombo += 1;
             MAXCombo = std::max(MAXCombo, CurrentCombo);
             Score += GameDetailConstant::HitScore(grade);

@@ -6,12 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "playroom/rules/BaseBeatmapCellModel.h"
 #include "playroom/rules/GameDetailConstant.h"
 #include "playroom/rules/GameStageDataProvider.h"
+#include "playroom/rules/RecordedKeySet.h"
 #include "playroom/rules/ResultSummary.h"
 
 namespace Korvo::Game {
@@ -54,18 +54,27 @@ public:
     void SetResultChangedClosure(ResultChanged c) { ResultChangedClosure = std::move(c); }
 
     std::optional<float> LatelyDeadTimestamp() const { return _latelyDeadTimestamp; }
-    bool IsRecorded(const std::string& resultKey) const { return recordedIDs.contains(resultKey); }
+    // Whether a result was booked, by its written key: "<node id>" for a single hit,
+    // "<node id>_<results>" or "<node id>_<results>_miss" for a hold.
+    bool IsRecorded(const std::string& resultKey) const;
+
+    // The booking keys as integers: the node id in the high half; in the low half, for a hold,
+    // a hold flag, a miss flag and the count (of results, or of scoring results).
+    static uint64_t HitKey(int32_t nodeId);
+    static uint64_t HoldKey(int32_t nodeId, int32_t count, bool miss);
 
 private:
     std::optional<float> _latelyDeadTimestamp;
     BloodChanged BloodChangedClosure = [](int32_t, int32_t) {};
     ScoreChanged ScoreChangedClosure = [](int32_t, int32_t, InnerHitResult) {};
     ResultChanged ResultChangedClosure = [](BaseBeatmapCellModel&) {};
-    std::unordered_set<std::string> recordedIDs;
+    // Sized for the whole timeline in Refresh, so booking in the middle of a song allocates
+    // nothing.
+    RecordedKeySet recordedIDs;
     // Insertion order matters for the summary; the set beside it answers "already in?".
     std::vector<BaseBeatmapCellModel*> recordedCellModels;
-    std::unordered_set<const BaseBeatmapCellModel*> _recordedCellSet;
-    std::unordered_set<std::string> recordedValidIDs;
+    RecordedKeySet _recordedCellSet;
+    RecordedKeySet recordedValidIDs;
 };
 
 } // namespace Korvo::Game

@@ -51,11 +51,23 @@ void CellLiveController::Update(float currentTime) {
     for (BaseBeatmapCell* view : _walkCopy) CellStateController::RecycleCellIfNeed(stage.get(), view);
 }
 
+void CellLiveController::RefreshLaterMinimum() {
+    const std::vector<int32_t>& timestamps = _dataProvider->Timestamps;
+    if (_laterMinimum.size() == timestamps.size() && _laterMinimumOf == timestamps.data()) return;
+    _laterMinimum.resize(timestamps.size());
+    for (size_t i = timestamps.size(); i-- > 0;)
+        _laterMinimum[i] = i + 1 < timestamps.size() ? std::min(timestamps[i], _laterMinimum[i + 1]) : timestamps[i];
+    _laterMinimumOf = timestamps.data();
+}
+
 std::optional<ModelIndexList> CellLiveController::SearchModelsIndexs(float playingTime) {
     const std::vector<int32_t>& timestamps = _dataProvider->Timestamps;
     if (_lastIndex < 0 || static_cast<size_t>(_lastIndex) >= timestamps.size()) return std::nullopt;
+    RefreshLaterMinimum();
     ModelIndexList result;
     for (size_t i = static_cast<size_t>(_lastIndex); i < timestamps.size(); ++i) {
+        // Nothing from here on is due: the walk would only pass over the rest.
+        if (static_cast<float>(_laterMinimum[i]) > playingTime) break;
         if (static_cast<float>(timestamps[i]) <= playingTime) {
             result.items[result.count++] = static_cast<int32_t>(i);
             if (result.count == ModelIndexList::kCapacity) break;

@@ -82,6 +82,13 @@ private:
     bool _hasSentPlayed15SAf = false;
     std::weak_ptr<ICellStage> _stage;
 
+    // The smallest timestamp from each index to the end of the timeline. The search stops at the
+    // first index from which nothing is due, so a timeline in order is searched in constant time
+    // per frame instead of to its end; one out of order gives the same indices as a full scan.
+    void RefreshLaterMinimum();
+    std::vector<int32_t> _laterMinimum;
+    const int32_t* _laterMinimumOf = nullptr;
+
     // The visible list as it was when a walk began; reused every frame.
     std::vector<BaseBeatmapCell*> _walkCopy;
     // The warm-up cells: the pooled views stay bound to these models until they are handed out,

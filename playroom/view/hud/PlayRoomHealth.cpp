@@ -56,7 +56,8 @@ Node* PlayRoomHealth::FindChild(const char* name) const {
     // The label and the fill may sit at any depth under the bar (frames, masks).
     Node* root = GetNode();
     if (!root) return nullptr;
-    std::vector<Node*> stack{root};
+    std::vector<Node*>& stack = _findStack;
+    stack.assign(1, root);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();

@@ -32,6 +32,8 @@ protected:
 
 private:
     Quorlin::Platform::Node* FindChild(const char* name) const;
+    // The search's scratch stack, kept so a change of blood allocates nothing.
+    mutable std::vector<Quorlin::Platform::Node*> _findStack;
     // Set when the controller reaches the bar before its first frame, so starting does not
     // throw away what it was given.
     bool _stageGiven = false;

@@ -127,6 +127,22 @@ void PlayRoomResultNodes::UpdateResult(InnerHitResult result, int comboCount) {
     _latestSetComboTs = now;
 }
 
+template <class Build>
+void PlayRoomResultNodes::Play(ReusedSequence& slot, float distance, float duration, float shorter, Build&& build) {
+    Tween* t = slot.tween.Get();
+    if (t != nullptr && slot.distance == distance && slot.duration == duration && slot.shorter == shorter) {
+        t->Restart();
+        return;
+    }
+    if (t != nullptr) {
+        t->SetAutoKill(true);
+        t->Kill();
+    }
+    Sequence& seq = build();
+    seq.SetAutoKill(false);
+    slot = ReusedSequence{seq.Handle(), distance, duration, shorter};
+}
+
 void PlayRoomResultNodes::DealResultImageAction() {
     Image* badge = resultImage.Get();
     if (!badge) return;
@@ -135,32 +151,42 @@ void PlayRoomResultNodes::DealResultImageAction() {
     KillTweens(badge);
     badge->SetAlpha(1.0f);
     node->SetLocalScale({0.5f, 0.5f, 0.5f});
-    auto& seq = Tweens::MakeSequence();
-    seq.Append(Tweens::Scale(node, 1.0f, 0.2f))
-        .Append(Tweens::Fade(badge, 1.0f, 0.5f).SetEase(Ease::Linear))
-        .Append(Tweens::Fade(badge, 0.0f, 0.4f).SetEase(Ease::Linear));
-    seq.SetTarget(node);
+    Play(_badgeSequence, 0, 0, 0, [&]() -> Sequence& {
+        auto& seq = Tweens::MakeSequence();
+        seq.Append(Tweens::Scale(node, 1.0f, 0.2f))
+            .Append(Tweens::Fade(badge, 1.0f, 0.5f).SetEase(Ease::Linear))
+            .Append(Tweens::Fade(badge, 0.0f, 0.4f).SetEase(Ease::Linear));
+        seq.SetTarget(node);
+        return seq;
+    });
 }
 
 void PlayRoomResultNodes::DealComboActions(float distance, float duration, float shorternDuration) {
-    for (auto& ref : numberImages) {
-        Image* slot = ref.Get();
+    _comboSequences.resize(numberImages.size());
+    _rapidComboSequences.resize(numberImages.size());
+    for (size_t i = 0; i < numberImages.size(); ++i) {
+        Image* slot = numberImages[i].Get();
         if (!slot || !slot->GetNode()->ActiveInHierarchy()) continue;
         Node* node = slot->GetNode();
         // One sequence per slot: a sequence left from the previous judgement would otherwise
         // keep fading the new digit out underneath the new one.
         KillTweens(node);
         KillTweens(slot);
-        auto& seq = Tweens::MakeSequence();
-        if (shorternDuration > 0 && duration > shorternDuration) {
-            seq.Append(Tweens::MoveY(node, distance, shorternDuration))
-                .Append(Tweens::Fade(slot, 1.0f, duration - shorternDuration).SetEase(Ease::Linear));
-        } else {
-            seq.Append(Tweens::MoveY(node, distance, duration));
-        }
-        seq.Append(Tweens::Fade(slot, 1.0f, 2.5f * duration).SetEase(Ease::Linear))
-            .Append(Tweens::Fade(slot, 0.0f, 2.0f * duration).SetEase(Ease::Linear));
-        seq.SetTarget(node);
+        const bool rapid = shorternDuration > 0 && duration > shorternDuration;
+        Play(rapid ? _rapidComboSequences[i] : _comboSequences[i], distance, duration, shorternDuration,
+             [&]() -> Sequence& {
+                 auto& seq = Tweens::MakeSequence();
+                 if (rapid) {
+                     seq.Append(Tweens::MoveY(node, distance, shorternDuration))
+                         .Append(Tweens::Fade(slot, 1.0f, duration - shorternDuration).SetEase(Ease::Linear));
+                 } else {
+                     seq.Append(Tweens::MoveY(node, distance, duration));
+                 }
+                 seq.Append(Tweens::Fade(slot, 1.0f, 2.5f * duration).SetEase(Ease::Linear))
+                     .Append(Tweens::Fade(slot, 0.0f, 2.0f * duration).SetEase(Ease::Linear));
+                 seq.SetTarget(node);
+                 return seq;
+             });
     }
 }
 

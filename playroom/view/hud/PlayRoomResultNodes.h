@@ -9,6 +9,7 @@
 #include "platform/engine/EngineMath.h"
 #include "platform/engine/Graphic.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Tween.h"
 #include "playroom/rules/GameEnums.h"
 #include "playroom/view/hud/PlayRoomHudServices.h"
 
@@ -53,12 +54,24 @@ protected:
     void Start() override;
 
 private:
+    // One sequence of a shape, built on first use and restarted for every later judgement.
+    struct ReusedSequence {
+        Quorlin::Platform::TweenHandle tween;
+        float distance = 0, duration = 0, shorter = 0;
+    };
+    // Restarts `slot` when it was built for these values, else builds it anew with `build`.
+    template <class Build>
+    static void Play(ReusedSequence& slot, float distance, float duration, float shorter, Build&& build);
+
     float _singleNumWidth = 62.0f;
     Quorlin::Platform::Vec3 _numberLayoutBeginningVec{0.0f, 50.0f, 0.0f};
     Quorlin::Platform::Vec3 _resultImageBeginningVec{0.0f, -58.5f, 0.0f};
     float _latestSetComboTs = 0.0f;
     int _currentCombo = 0;
     std::shared_ptr<IPlayRoomHaptics> _haptics;
+    ReusedSequence _badgeSequence;
+    // Per digit slot: the steady rise and the quicker one of a burst.
+    std::vector<ReusedSequence> _comboSequences, _rapidComboSequences;
 };
 
 } // namespace Korvo::Game::PlayRoom

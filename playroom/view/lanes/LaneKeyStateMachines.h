@@ -11,13 +11,16 @@
 
 #include "platform/engine/Node.h"
 #include "playroom/rules/StageJudge.h"
+#include "playroom/view/lanes/KeptNodeAllocator.h"
 #include "playroom/view/lanes/KeyStateMachine.h"
 
 namespace Korvo::Game {
 
 // The lanes being touched (and, while it is processed, a lane just released), each with the
 // controller's own TouchInfo of that lane. Ordered by lane, so the judge loop runs First … Forth.
-using HighlightKeyInfos = std::map<GameDetailKeyType, TouchInfo*>;
+// Its nodes are kept for reuse: lanes come and go with every press.
+using HighlightKeyInfos = std::map<GameDetailKeyType, TouchInfo*, std::less<GameDetailKeyType>,
+                                   KeptNodeAllocator<std::pair<const GameDetailKeyType, TouchInfo*>>>;
 
 class LaneKeyStateMachines : public ILaneKeyStateRefresher {
 public:

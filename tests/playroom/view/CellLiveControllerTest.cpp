@@ -51,6 +51,35 @@ TEST_F(CellSpawning, IndexPassedOverForALaterDueOneIsNeverSpawned) {
     EXPECT_FALSE(stage->live->SearchModelsIndexs(1e9f).has_value());
 }
 
+TEST_F(CellSpawning, SearchGivesTheIndicesOfAWalkToTheEndOfTheTimeline) {
+    // The walk stops where nothing later is due; for timelines in and out of order it must take
+    // exactly what a walk over the whole rest of the timeline takes.
+    const std::vector<std::vector<int32_t>> timelines = {
+        {1000, 1000, 1000, 1000, 1000, 1000, 2000, 3000, 3000},
+        {5000, 1000, 3000, 2000, 9000, 100, 100, 100, 100, 100, 7000, 4000},
+        {3000, 3000, 2000, 2000, 1000, 1000, 500},
+    };
+    for (const auto& ts : timelines) {
+        std::vector<Note> notes;
+        for (size_t i = 0; i < ts.size(); ++i) notes.push_back({ts[i], static_cast<int>(i % 4)});
+        Load(notes);
+        size_t next = 0;
+        for (float s = 0.0f; s <= 10000.0f; s += 250.0f) {
+            std::vector<int32_t> expected;
+            for (size_t i = next; i < ts.size() && expected.size() < 4; ++i)
+                if (static_cast<float>(ts[i]) <= s) expected.push_back(static_cast<int32_t>(i));
+            if (!expected.empty()) next = static_cast<size_t>(expected.back()) + 1;
+            const auto got = stage->live->SearchModelsIndexs(s);
+            if (!got) {
+                EXPECT_TRUE(expected.empty()) << s;
+                continue;
+            }
+            EXPECT_EQ(std::vector<int32_t>(got->begin(), got->end()), expected) << "at " << s;
+        }
+        EXPECT_EQ(stage->live->LastIndex(), static_cast<int32_t>(next));
+    }
+}
+
 TEST_F(CellSpawning, EmptyTimelineSpawnsNothing) {
     Load({});
     EXPECT_FALSE(stage->live->SearchModelsIndexs(1e9f).has_value());

@@ -1,0 +1,69 @@
+// A chart far longer than ten minutes plays through the real headless runner to its end: the
+// play's time limit follows the chart, and the spawner and the bookkeeping keep up over half an
+// hour of virtual time.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One cell every `spacingMs` on rotating lanes from 2 s to `minutes`, every tenth a 300 ms hold.
+std::string GeneratedChart(int minutes, int spacingMs) {
+    std::string s = "{\"bpm\": 120, \"actions\": [";
+    const int count = (minutes * 60000 - 4000) / spacingMs;
+    for (int i = 0; i < count; ++i) {
+        if (i) s += ",";
+        s += "{\"ts\": " + std::to_string(2000 + i * spacingMs) + ", \"key\": " + std::to_string(i % 4);
+        if (i % 10 == 0) s += ", \"duration\": 300, \"action_type\": 2";
+        s += "}";
+    }
+    return s + "]}";
+}
+
+struct Played {
+    int status = -1;
+    std::string out;
+};
+
+Played PlayHeadless(const fs::path& chart, const char* fps) {
+    const std::string cmd = std::string("'") + QUORLIN_EXE + "' play --headless --beatmap '" + chart.string() +
+                            "' --autoplay --fps " + fps + " --json 2>/dev/null";
+    Played p;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return p;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        p.out.append(buffer, n);
+    const int raw = pclose(pipe);
+    p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return p;
+}
+
+TEST(LongChartHeadlessTest, AThirtyMinuteChartPlaysToTheFinish) {
+    const fs::path chart = fs::temp_directory_path() / ("quorlin-long-chart-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(chart) << GeneratedChart(30, 400);
+    const Played played = PlayHeadless(chart, "30");
+    fs::remove(chart);
+    ASSERT_EQ(played.status, 0) << played.out.substr(0, 400);
+    const auto json = nlohmann::json::parse(played.out);
+    EXPECT_EQ(json.at("ending"), "finish");
+    const auto& summary = json.at("summary");
+    const int nodes = std::stoi(summary.at("node_count").get<std::string>());
+    EXPECT_GT(nodes, 4400);
+    EXPECT_EQ(std::stoi(summary.at("score").get<std::string>()), 3 * nodes);
+    EXPECT_EQ(summary.at("progress"), "100");
+    EXPECT_EQ(json.at("cells").size(), 4490u);
+}
+
+} // namespace
