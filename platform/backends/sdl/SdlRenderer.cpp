@@ -22,26 +22,42 @@ float Length(Vec2 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
+// The same 32-bit layout with its spare byte as alpha (XRGB8888 -> ARGB8888).
+Uint32 WithAlpha(Uint32 format) {
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) != SDL_TRUE || bpp != 32)
+        return SDL_PIXELFORMAT_RGBA32;
+    if (a == 0) a = ~(r | g | b);
+    const Uint32 f = SDL_MasksToPixelFormatEnum(32, r, g, b, a);
+    return f == SDL_PIXELFORMAT_UNKNOWN ? SDL_PIXELFORMAT_RGBA32 : f;
+}
+
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Uint32 outputFormat) : _renderer(renderer) {
     _fonts.SetFiles(FontSet::DiscoverSystemFonts());
     _fonts.SetAssetsRoot(Engine::Instance().AssetsRoot());
     if (_fonts.Empty()) Log::Warning("SdlRenderer >> no font found; texts will not be drawn");
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        // The first 32-bit format with alpha the renderer prefers: on the software renderer
-        // that is the output's own layout, for which SDL has its fast blending loops.
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-            const Uint32 f = info.texture_formats[i];
-            if (!SDL_ISPIXELFORMAT_FOURCC(f) && SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BITSPERPIXEL(f) == 32) {
-                _spriteFormat = f;
-                break;
-            }
+    if (SDL_GetRendererInfo(renderer, &info) == 0) _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Uint32 output = outputFormat;
+    if (output == SDL_PIXELFORMAT_UNKNOWN) {
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer)) {
+            SDL_Surface* surface = _software ? SDL_GetWindowSurface(window) : nullptr;
+            output = surface ? surface->format->format : SDL_GetWindowPixelFormat(window);
         }
     }
-    _layer = std::make_unique<StaticLayer>(renderer);
+    if (output == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_FOURCC(output) || SDL_BITSPERPIXEL(output) != 32)
+        output = SDL_PIXELFORMAT_RGBA32;
+    Uint32 layerFormat = SDL_PIXELFORMAT_ARGB8888;
+    if (_software) {
+        // Textures in the output's own layout (with alpha): SDL blends them with its fast loops,
+        // and the static layer is copied to the output as plain rows.
+        _spriteFormat = WithAlpha(output);
+        layerFormat = output;
+    }
+    _layer = std::make_unique<StaticLayer>(renderer, layerFormat);
     if (_software) _scaled = std::make_unique<ScaledSpriteCache>(renderer, _spriteFormat);
     SDL_AddEventWatch(&SdlRenderer::OnRenderEvent, this);
     UpdateViewport();
@@ -216,12 +232,17 @@ void SdlRenderer::DrawUprightImage(const DrawCommand& cmd, SpriteTexture* sprite
     // The software renderer truncates the rectangle to whole pixels; decide on the same pixels.
     const SDL_Rect px{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                       static_cast<int>(dst.h)};
-    if (px.w <= 0 || px.h <= 0) return;
-    if (OutsideCanvas(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<float>(px.x + px.w),
-                      static_cast<float>(px.y + px.h)))
+    if (OutsideCanvas(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<float>(px.x + std::max(px.w, 1)),
+                      static_cast<float>(px.y + std::max(px.h, 1))))
         return;
-    const auto spriteRef = cmd.sprite;
-    if (_scalingEnabled && (px.w != spriteRef->Width() || px.h != spriteRef->Height())) {
+    const auto& spriteRef = cmd.sprite;
+    // A copy cut by a clip inside the output is stretched by SDL from just the visible part of
+    // the sprite, which is not the same as cutting the whole stretched sprite; those stay with SDL.
+    const bool uncut =
+        (px.x >= _clip.x && px.y >= _clip.y && px.x + px.w <= _clip.x + _clip.w && px.y + px.h <= _clip.y + _clip.h) ||
+        (_clip.x == 0 && _clip.y == 0 && _clip.w == _outputWidth && _clip.h == _outputHeight);
+    if (_scalingEnabled && uncut && px.w > 0 && px.h > 0 &&
+        (px.w != spriteRef->Width() || px.h != spriteRef->Height())) {
         if (ScaledSpriteCache::Entry* scaled = _scaled->Get(spriteRef, px.w, px.h, _frame)) {
             Modulate(scaled->texture, scaled->mod, col);
             SDL_RenderCopy(_renderer, scaled->texture, nullptr, &px);
@@ -229,7 +250,7 @@ void SdlRenderer::DrawUprightImage(const DrawCommand& cmd, SpriteTexture* sprite
         }
     }
     Modulate(sprite->texture, sprite->mod, col);
-    SDL_RenderCopy(_renderer, sprite->texture, nullptr, &px);
+    SDL_RenderCopyF(_renderer, sprite->texture, nullptr, &dst);
 }
 
 void SdlRenderer::DrawImage(const DrawCommand& cmd) {

@@ -28,8 +28,10 @@ namespace Quorlin::Platform {
 
 class SdlRenderer {
 public:
-    // Does not own `renderer`. Needs TTF_Init() for texts.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // Does not own `renderer`. Needs TTF_Init() for texts. `outputFormat` is the pixel format
+    // drawn into; unknown: the window's surface (software) or pixel format, and for a renderer
+    // of an off-screen surface SDL_PIXELFORMAT_RGBA32 (the layout this project draws them in).
+    explicit SdlRenderer(SDL_Renderer* renderer, Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

@@ -14,7 +14,7 @@ bool operator==(const StaticLayerBase& a, const StaticLayerBase& b) {
     return a.width == b.width && a.height == b.height && same(a.bar, b.bar) && same(a.background, b.background);
 }
 
-StaticLayer::StaticLayer(SDL_Renderer* renderer) : _renderer(renderer) {
+StaticLayer::StaticLayer(SDL_Renderer* renderer, Uint32 format) : _renderer(renderer), _format(format) {
     _supported = renderer && SDL_RenderTargetSupported(renderer) == SDL_TRUE;
 }
 
@@ -79,13 +79,7 @@ bool StaticLayer::Compose(const std::vector<DrawCommand>& commands, size_t count
     if (!_texture || _textureWidth != base.width || _textureHeight != base.height) {
         if (_texture) SDL_DestroyTexture(_texture);
         _texture = nullptr;
-        // The output's own pixel format, so the per-frame copy is a plain copy of rows.
-        SDL_RendererInfo info{};
-        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-        if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.num_texture_formats > 0 &&
-            !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[0]))
-            format = info.texture_formats[0];
-        _texture = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, base.width, base.height);
+        _texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, base.width, base.height);
         if (!_texture) {
             // Drawing every record directly still shows the right picture; only slower.
             Log::Warning(std::string("SdlRenderer >> no static layer: ") + SDL_GetError());

@@ -33,8 +33,9 @@ struct StaticLayerBase {
 
 class StaticLayer {
 public:
-    // Does not own `renderer`. A renderer without render targets never gets a layer.
-    explicit StaticLayer(SDL_Renderer* renderer);
+    // Does not own `renderer`. The layer is made in `format` (the output's, on the software
+    // renderer). A renderer without render targets never gets a layer.
+    StaticLayer(SDL_Renderer* renderer, Uint32 format);
     ~StaticLayer();
     StaticLayer(const StaticLayer&) = delete;
     StaticLayer& operator=(const StaticLayer&) = delete;
@@ -77,6 +78,7 @@ private:
     void Drop();
 
     SDL_Renderer* _renderer;
+    Uint32 _format;
     bool _supported = false;
     SDL_Texture* _texture = nullptr;
     int _textureWidth = 0;
