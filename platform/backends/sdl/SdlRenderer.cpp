@@ -27,10 +27,10 @@ Uint32 WithAlpha(Uint32 format) {
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) != SDL_TRUE || bpp != 32)
-        return SDL_PIXELFORMAT_RGBA32;
+        return static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
     if (a == 0) a = ~(r | g | b);
     const Uint32 f = SDL_MasksToPixelFormatEnum(32, r, g, b, a);
-    return f == SDL_PIXELFORMAT_UNKNOWN ? SDL_PIXELFORMAT_RGBA32 : f;
+    return f == SDL_PIXELFORMAT_UNKNOWN ? static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32) : f;
 }
 
 } // namespace
@@ -401,8 +401,17 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
 void SdlRenderer::DrawPolygon(const DrawCommand& cmd) {
     const SDL_Color col = ToSdl(cmd.color);
     _vertices.clear();
-    for (Vec2 p : cmd.triangles)
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 p : cmd.triangles) {
         _vertices.push_back(Vertex(p, col, 0, 0));
+        const SDL_FPoint w = _vertices.back().position;
+        x0 = std::min(x0, w.x);
+        y0 = std::min(y0, w.y);
+        x1 = std::max(x1, w.x);
+        y1 = std::max(y1, w.y);
+    }
+    // A hold body that has run off the canvas draws nothing.
+    if (OutsideCanvas(x0, y0, x1, y1)) return;
     SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), nullptr, 0);
 }
 

@@ -115,25 +115,25 @@ TEST_F(StaticLayerTest, AChangeInTheLayerShowsInTheNextFrame) {
     };
     const Case cases[] = {
         {"colour",
-         [](Node* band, Image* image) {
+         [](Node*, Image* image) {
              image->SetColor({1, 0.1f, 0.1f, 0.9f});
          }},
-        {"alpha", [](Node* band, Image* image) { image->SetAlpha(0.2f); }},
-        {"inactive", [](Node* band, Image* image) { band->SetActive(false); }},
-        {"disabled", [](Node* band, Image* image) { image->SetEnabled(false); }},
+        {"alpha", [](Node*, Image* image) { image->SetAlpha(0.2f); }},
+        {"inactive", [](Node* band, Image*) { band->SetActive(false); }},
+        {"disabled", [](Node*, Image* image) { image->SetEnabled(false); }},
         {"sprite",
-         [](Node* band, Image* image) {
+         [](Node*, Image* image) {
              image->SetSprite(Sprite::Solid("plain", 8, 8, {0, 1, 0, 1}));
          }},
         {"moved",
-         [](Node* band, Image* image) {
+         [](Node* band, Image*) {
              band->SetLocalPosition({60, -40, 0});
          }},
         {"resized",
-         [](Node* band, Image* image) {
+         [](Node* band, Image*) {
              band->SetSize({400, 1500});
          }},
-        {"removed", [](Node* band, Image* image) { Node::Destroy(band); }},
+        {"removed", [](Node* band, Image*) { Node::Destroy(band); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
