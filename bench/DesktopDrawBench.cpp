@@ -6,6 +6,8 @@
 //  - BM_DesktopDrawWindow/540, /1080: a hidden window with the renderer the game's window picks
 //    by default (an accelerated one when the display has it), vsync off, measured up to and
 //    including the present. Skipped when no display is available.
+// The second argument is 1 for the renderer as the game runs it and 0 with its static layer and
+// stretched-sprite cache off (every record drawn directly, as before they existed).
 // Counters: median_ms and p99_ms of the measured frames, cells (most on screen at once) and, for
 // the window, which renderer drew.
 #include <SDL.h>
@@ -180,6 +182,8 @@ void BM_DesktopDrawSoftware(benchmark::State& state) {
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {
         SdlRenderer renderer(sdl);
+        renderer.SetStaticLayerEnabled(state.range(1) != 0);
+        renderer.SetSpriteScalingEnabled(state.range(1) != 0);
         DrawListBuilder builder;
         MeasureFrames(state, scene, [&] {
             renderer.Draw(builder.Build());
@@ -194,7 +198,13 @@ void BM_DesktopDrawSoftware(benchmark::State& state) {
     SDL_FreeSurface(surface);
     TTF_Quit();
 }
-BENCHMARK(BM_DesktopDrawSoftware)->Arg(540)->Arg(1080)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopDrawSoftware)
+    ->Args({540, 1})
+    ->Args({1080, 1})
+    ->Args({540, 0})
+    ->Args({1080, 0})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DesktopDrawWindow(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
@@ -221,6 +231,8 @@ void BM_DesktopDrawWindow(benchmark::State& state) {
         TTF_Init();
         {
             SdlRenderer renderer(sdl);
+            renderer.SetStaticLayerEnabled(state.range(1) != 0);
+            renderer.SetSpriteScalingEnabled(state.range(1) != 0);
             DrawListBuilder builder;
             MeasureFrames(state, scene, [&] {
                 renderer.Draw(builder.Build());
@@ -233,7 +245,13 @@ void BM_DesktopDrawWindow(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_DesktopDrawWindow)->Arg(540)->Arg(1080)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopDrawWindow)
+    ->Args({540, 1})
+    ->Args({1080, 1})
+    ->Args({540, 0})
+    ->Args({1080, 0})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
