@@ -137,6 +137,8 @@ TEST_F(StaticLayerTest, AChangeInTheLayerShowsInTheNextFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh room for every case.
+        TearDown();
         SetUp();
         Frames(10);
         ASSERT_EQ(cached.renderer->StaticLayerRecords(), 2u);
@@ -149,9 +151,7 @@ TEST_F(StaticLayerTest, AChangeInTheLayerShowsInTheNextFrame) {
         // The layer settles on the new content and stays right.
         Frames(40);
         EXPECT_GE(cached.renderer->StaticLayerRecords(), 1u);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(StaticLayerTest, BarAndBackgroundColoursAreInTheLayer) {
