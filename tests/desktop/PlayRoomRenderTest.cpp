@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "playroom/view/cells/CellStateController.h"
 #include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include "playroom/view/cells/ICellStage.h"
+#include "playroom/view/cells/SingleHoldBeatmapCell.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
@@ -328,6 +330,77 @@ TEST_F(PlayRoomRenderTest, BloodBarIsFilledToTheBlood) {
                 EXPECT_FALSE(red) << "x " << x << ": " << px.r << "," << px.g << "," << px.b;
             }
         }
+    }
+}
+
+// The frame the cached paths draw (the static layer of background, lanes and keys, sprites drawn
+// from copies stretched in an earlier frame) against the same draw list drawn directly by a second
+// renderer with both caches off, over a second of dense play: at the full canvas, at the default
+// window and in windows with bars beside and below the canvas (cells run off the canvas into the
+// bottom bar there, cut by the canvas clip). The frames are the same to the bit.
+TEST_F(PlayRoomRenderTest, CachedFrameMatchesTheFrameDrawnDirectly) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 200; ++i)
+        notes.push_back({1500 + i * 33, i % 4, i % 2 ? 600 : 0});
+    Load(notes);
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{kWidth, kHeight}, {540, 960}, {760, 960}, {540, 1100}};
+    float playing = 1800.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto makeSurface = [&] {
+            return SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_RGBA32);
+        };
+        SDL_Surface* cachedSurface = makeSurface();
+        SDL_Surface* directSurface = makeSurface();
+        SDL_Renderer* cachedSdl = SDL_CreateSoftwareRenderer(cachedSurface);
+        SDL_Renderer* directSdl = SDL_CreateSoftwareRenderer(directSurface);
+        {
+            SdlRenderer cached(cachedSdl);
+            SdlRenderer direct(directSdl);
+            direct.SetStaticLayerEnabled(false);
+            direct.SetSpriteScalingEnabled(false);
+            int worstPixels = 0, worstLevels = 0;
+            for (int frame = 0; frame < 40; ++frame) {
+                context.playingTime = playing += 1000.0f / 60.0f;
+                backend->RunFrame();
+                const auto commands = builder.Build();
+                cached.Draw(commands);
+                direct.Draw(commands);
+                SDL_RenderFlush(cachedSdl);
+                SDL_RenderFlush(directSdl);
+                // The layer and the stretched copies are made in the first frames.
+                if (frame < 10 || frame % 3 != 0) continue;
+                int differing = 0;
+                for (int y = 0; y < c.height; ++y) {
+                    const auto* a = static_cast<const uint8_t*>(cachedSurface->pixels) + y * cachedSurface->pitch;
+                    const auto* b = static_cast<const uint8_t*>(directSurface->pixels) + y * directSurface->pitch;
+                    for (int x = 0; x < c.width * 4; x += 4) {
+                        int d = 0;
+                        for (int ch = 0; ch < 3; ++ch)
+                            d = std::max(d, std::abs(a[x + ch] - b[x + ch]));
+                        if (d > 0) ++differing;
+                        worstLevels = std::max(worstLevels, d);
+                    }
+                }
+                worstPixels = std::max(worstPixels, differing);
+            }
+            EXPECT_GE(cached.StaticLayerRecords(), 7u) << "background, lanes, key row and keys come from the layer";
+            EXPECT_GT(cached.CachedScaledSprites(), 10u);
+            EXPECT_EQ(worstPixels, 0);
+            EXPECT_EQ(worstLevels, 0);
+            if (::testing::Test::HasFailure()) {
+                const auto dir = std::filesystem::path(::testing::TempDir());
+                IMG_SavePNG(cachedSurface, (dir / "playroom-cached.png").string().c_str());
+                IMG_SavePNG(directSurface, (dir / "playroom-direct.png").string().c_str());
+            }
+        }
+        SDL_DestroyRenderer(cachedSdl);
+        SDL_DestroyRenderer(directSdl);
+        SDL_FreeSurface(cachedSurface);
+        SDL_FreeSurface(directSurface);
     }
 }
 
