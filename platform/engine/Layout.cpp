@@ -180,7 +180,9 @@ std::shared_ptr<const Sprite> LayoutFields::ParseSprite(const json& j, std::stri
     const Color color = j.contains("color") ? ParseColor(j["color"], what) : Color{};
     const float radius = j.contains("radius") ? Number(j["radius"], what) : 0.0f;
     const std::string name = j.value("name", std::string()).empty() ? "generated:" + j.dump() : j["name"].get<std::string>();
-    if (auto cached = SpriteCache::Instance().Get(name); cached && name.rfind("generated:", 0) == 0) return cached;
+    // An unnamed generator is the same picture whenever it is asked for: reuse it. A named one
+    // is made anew (a layout may redefine the name); either way no image file is looked for.
+    if (auto cached = SpriteCache::Instance().Find(name); cached && name.rfind("generated:", 0) == 0) return cached;
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     std::shared_ptr<const Sprite> s;
     const std::string k = kind.get<std::string>();

@@ -87,6 +87,11 @@ void SpriteCache::Register(std::shared_ptr<const Sprite> sprite) {
     if (sprite) _sprites[sprite->Name()] = std::move(sprite);
 }
 
+std::shared_ptr<const Sprite> SpriteCache::Find(std::string_view name) const {
+    auto it = _sprites.find(std::string(name));
+    return it != _sprites.end() ? it->second : nullptr;
+}
+
 std::shared_ptr<const Sprite> SpriteCache::Get(std::string_view name) {
     if (auto it = _sprites.find(std::string(name)); it != _sprites.end()) return it->second;
     std::string error;

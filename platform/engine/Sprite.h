@@ -58,6 +58,8 @@ public:
     // The sprite of this name: a registered one, else the PNG under <assets>/Sprites/, cached.
     // Null (with a warning) when the name is unsafe, the file is missing or unreadable.
     std::shared_ptr<const Sprite> Get(std::string_view name);
+    // A sprite already loaded or registered under `name`; never reads a file.
+    std::shared_ptr<const Sprite> Find(std::string_view name) const;
     void Register(std::shared_ptr<const Sprite> sprite);
     void Clear() { _sprites.clear(); }
 

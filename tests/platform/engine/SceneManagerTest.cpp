@@ -136,5 +136,19 @@ TEST(LayoutFieldsTest, RejectsHostileInput) {
     }
 }
 
+TEST(LayoutFieldsTest, GeneratedSpritesNeverLookForImageFiles) {
+    LogCapture log;
+    const nlohmann::json named = {{"generate", "roundedRect"}, {"size", {40, 20}}, {"radius", 6},
+                                  {"color", "#336699"}, {"name", "test_named_card"}};
+    const nlohmann::json unnamed = {{"generate", "circle"}, {"size", {16, 16}}, {"color", "#FFFFFF"}};
+    const auto a = LayoutFields::ParseSprite(named, "sprite");
+    const auto b = LayoutFields::ParseSprite(unnamed, "sprite");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(LayoutFields::ParseSprite(unnamed, "sprite"), b) << "an unnamed generator is made once";
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    SpriteCache::Instance().Clear();
+}
+
 } // namespace
 } // namespace Quorlin::Platform::Testing
