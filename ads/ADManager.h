@@ -11,7 +11,7 @@
 
 #include "ads/ADPlacement.h"
 #include "ads/BaseADLoader.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 
 namespace Korvo::Ads {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/SingletonMono.h"
+#include "services/Singletons.h"
 #include "screens/BaseDialog.h"
 
 namespace Quorlin::Platform {

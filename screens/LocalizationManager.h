@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/SingletonMono.h"
+#include "services/Singletons.h"
 
 namespace Korvo::Game {
 

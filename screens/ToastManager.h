@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/SingletonMono.h"
+#include "services/Singletons.h"
 #include "screens/ErrorTip.h"
 
 namespace Korvo::Game {

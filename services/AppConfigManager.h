@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/Task.h"
 
 namespace Korvo::Game {

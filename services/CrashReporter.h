@@ -10,7 +10,7 @@
 //
 // Before Open() nothing is kept (reports are dropped with a debug line). Thread-safe.
 #include "platform/core/CrashHandler.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/Task.h"
 #include "services/CrashReportFile.h"
 

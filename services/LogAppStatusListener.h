@@ -1,7 +1,7 @@
 #pragma once
 // Carries the engine's app notifications to the event log: going to the background uploads what
 // is queued, quitting makes the last bounded attempt. One node kept across scene changes.
-#include "platform/engine/SingletonMono.h"
+#include "services/Singletons.h"
 
 namespace Korvo::Game {
 

@@ -9,7 +9,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/crypto/Gzip.h"
 #include "platform/net/HttpClient.h"

@@ -6,7 +6,7 @@
 // after the request. That is one round trip more than the midpoint estimate (ts - (t0 + t1) / 2):
 // it is kept because the server and older clients agree on it, and one round trip is far inside
 // the server's freshness window for "ts".
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/Task.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 // Stored settings (strings): "UDIDManager_UniqueDeviceIDKey" and
 // "com.tamber.UDIDManager.auid.key". UDID()/AUID() may be called from any thread (requests are
 // built on workers); the fetch runs on the main thread.
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/Task.h"
 
 #include <atomic>

@@ -13,7 +13,7 @@
 #include "content/fetch/BeatmapFetcher.h"
 #include "content/fetch/FetchSupport.h"
 #include "content/records/StageModel.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/core/Task.h"
 #include "playroom/rules/BeatmapModel.h"
 

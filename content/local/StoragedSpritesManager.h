@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content/records/StageMetaModel.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 #include "platform/engine/Graphic.h"
 #include "platform/engine/Sprite.h"
 

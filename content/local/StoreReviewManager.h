@@ -3,7 +3,7 @@
 // latest song is kept for this run only.
 #include <cstdint>
 
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 
 namespace Korvo::Game {
 

@@ -8,7 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Singleton.h"
+#include "services/Singletons.h"
 
 namespace Korvo::Game {
 

@@ -4,11 +4,11 @@
 // is empty; a derived class overrides it for set-up that needs the finished object. The instance
 // lives until the process exits.
 //
-//   class Registry : public Vantor::Tools::NormalSingleton<Registry> {
+//   class Registry : public Quorlin::Platform::NormalSingleton<Registry> {
 //   public:
 //       void Initial() override { ... }
 //   };
-namespace Vantor::Tools {
+namespace Quorlin::Platform {
 
 template <typename T>
 class NormalSingleton {
@@ -36,4 +36,4 @@ private:
     }
 };
 
-} // namespace Vantor::Tools
+} // namespace Quorlin::Platform

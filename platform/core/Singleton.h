@@ -1,7 +1,7 @@
 #pragma once
 // Base of the process-wide managers (PlayRoomCenter, SongsManager, ...):
 //
-//   class SongsManager : public Korvo::Utility::Singleton<SongsManager> {
+//   class SongsManager : public Quorlin::Platform::Singleton<SongsManager> {
 //   public:
 //       SongsManager();   // public, or befriend Singleton<SongsManager>
 //   };
@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-namespace Korvo::Utility {
+namespace Quorlin::Platform {
 
 namespace detail {
 std::recursive_mutex& SingletonLock();
@@ -52,4 +52,4 @@ private:
     static inline std::atomic<T*> s_instance{nullptr};
 };
 
-} // namespace Korvo::Utility
+} // namespace Quorlin::Platform

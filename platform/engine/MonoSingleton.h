@@ -8,7 +8,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TypeName.h"
 
-namespace Vantor::Tools {
+namespace Quorlin::Platform {
 
 template <class T>
 class MonoSingleton : public Quorlin::Platform::Component {
@@ -40,4 +40,4 @@ private:
     }
 };
 
-} // namespace Vantor::Tools
+} // namespace Quorlin::Platform

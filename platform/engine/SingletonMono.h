@@ -13,7 +13,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TypeName.h"
 
-namespace Korvo::Utility {
+namespace Quorlin::Platform {
 
 template <class T>
 class SingletonMono : public Quorlin::Platform::Component {
@@ -47,4 +47,4 @@ private:
     }
 };
 
-} // namespace Korvo::Utility
+} // namespace Quorlin::Platform

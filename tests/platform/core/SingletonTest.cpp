@@ -17,7 +17,7 @@ std::atomic<int> g_normalCtor{0};
 std::atomic<int> g_normalInitial{0};
 std::atomic<int> g_plainNormal{0};
 
-class Counted : public Korvo::Utility::Singleton<Counted> {
+class Counted : public Quorlin::Platform::Singleton<Counted> {
 public:
     Counted() {
         ++g_counted;
@@ -27,26 +27,26 @@ public:
     int value = 11;
 };
 
-class Inner : public Korvo::Utility::Singleton<Inner> {
+class Inner : public Quorlin::Platform::Singleton<Inner> {
 public:
     Inner() { ++g_nested; }
 };
 
 // A manager whose constructor reaches another manager: must not deadlock on the shared lock.
-class Outer : public Korvo::Utility::Singleton<Outer> {
+class Outer : public Quorlin::Platform::Singleton<Outer> {
 public:
     Outer() : inner(&Inner::Instance()) {}
     Inner* inner;
 };
 
-class Flaky : public Korvo::Utility::Singleton<Flaky> {
+class Flaky : public Quorlin::Platform::Singleton<Flaky> {
 public:
     Flaky() {
         if (++g_flakyAttempts == 1) throw std::runtime_error("first attempt fails");
     }
 };
 
-class Normal : public Vantor::Tools::NormalSingleton<Normal> {
+class Normal : public Quorlin::Platform::NormalSingleton<Normal> {
 public:
     Normal() { ++g_normalCtor; }
     void Initial() override {
@@ -57,7 +57,7 @@ public:
     bool initialSawConstructedObject = false;
 };
 
-class PlainNormal : public Vantor::Tools::NormalSingleton<PlainNormal> {
+class PlainNormal : public Quorlin::Platform::NormalSingleton<PlainNormal> {
 public:
     PlainNormal() { ++g_plainNormal; }
 };

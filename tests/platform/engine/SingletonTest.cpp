@@ -5,9 +5,9 @@
 
 namespace Quorlin::Platform::Testing {
 
-class ToastManager : public Korvo::Utility::SingletonMono<ToastManager> {};
+class ToastManager : public Quorlin::Platform::SingletonMono<ToastManager> {};
 
-class WebCacher : public Vantor::Tools::MonoSingleton<WebCacher> {
+class WebCacher : public Quorlin::Platform::MonoSingleton<WebCacher> {
 public:
     int initials = 0;
 
