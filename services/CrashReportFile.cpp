@@ -1,5 +1,7 @@
 #include "services/CrashReportFile.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
@@ -18,33 +20,6 @@ namespace {
 
 std::string Dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-bool WriteFileSynced(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
-void SyncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -77,23 +52,12 @@ std::vector<Json> CrashReportFile::LoadLocked() const {
 }
 
 bool CrashReportFile::WriteLocked(const std::vector<Json>& reports) const {
-    std::error_code ec;
-    fs::create_directories(_dir, ec);
     const fs::path path = Path();
-    const fs::path temp = path.string() + ".tmp";
-    const std::string text = Dump(Json{{"format", 1}, {"reports", reports}});
-    if (!WriteFileSynced(temp, text)) {
-        Quorlin::Platform::Log::Warning("CrashReportFile >> cannot write " + temp.string());
-        fs::remove(temp, ec);
+    std::string error;
+    if (!Quorlin::Platform::WriteFileAtomically(path, Dump(Json{{"format", 1}, {"reports", reports}}), error, 0600)) {
+        Quorlin::Platform::Log::Warning("CrashReportFile >> cannot replace " + path.string() + " (" + error + ")");
         return false;
     }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        Quorlin::Platform::Log::Warning("CrashReportFile >> cannot replace " + path.string() + ": " + ec.message());
-        fs::remove(temp, ec);
-        return false;
-    }
-    SyncDirectory(_dir);
     return true;
 }
 

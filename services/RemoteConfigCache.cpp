@@ -1,5 +1,7 @@
 #include "services/RemoteConfigCache.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
@@ -20,21 +22,6 @@ using Json = nlohmann::ordered_json;
 using Quorlin::Platform::Log;
 
 constexpr int kFormat = 1;
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 void Ignored(const fs::path& file, const std::string& why) {
     Log::Tagged("RemoteConfig", "cache " + file.string() + " ignored: " + why);
@@ -100,33 +87,11 @@ bool RemoteConfigCache::Save(const fs::path& dir, const RemoteConfigSnapshot& sn
     // Remote texts need not be valid UTF-8; replacing keeps the cache writable.
     const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     const fs::path file = dir / kFileName;
-    const fs::path temp = dir / (std::string(kFileName) + ".tmp");
-    auto fail = [&](const char* step) {
-        Log::Error("RemoteConfig >> cannot save " + file.string() + " (" + step + "): " + std::strerror(errno));
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+    std::string error;
+    if (!Quorlin::Platform::WriteFileAtomically(file, text, error)) {
+        Log::Error("RemoteConfig >> cannot save " + file.string() + " (" + error + ")");
         return false;
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open");
-    if (!WriteAll(fd, text)) {
-        ::close(fd);
-        return fail("write");
-    }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("fsync");
-    }
-    if (::close(fd) != 0) return fail("close");
-    if (::rename(temp.c_str(), file.c_str()) != 0) return fail("rename");
-    // The rename is durable only once the directory entry is.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 
@@ -39,19 +41,6 @@ std::optional<float> FloatFromJson(const json& j) {
         if (s == "-inf") return -INFINITY;
     }
     return std::nullopt;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -213,33 +202,11 @@ bool SettingsStore::Save() {
     // whole store unsavable.
     const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::error_code ec;
-    fs::create_directories(_dir, ec);
     const fs::path file = _dir / kFileName;
-    const fs::path temp = _dir / (std::string(kFileName) + ".tmp");
-    auto fail = [&](const char* step) {
-        Log::Error("SettingsStore >> cannot save " + file.string() + " (" + step + "): " + std::strerror(errno));
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+    std::string error;
+    if (!WriteFileAtomically(file, text, error)) {
+        Log::Error("SettingsStore >> cannot save " + file.string() + " (" + error + ")");
         return false;
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open");
-    if (!WriteAll(fd, text)) {
-        ::close(fd);
-        return fail("write");
-    }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("fsync");
-    }
-    if (::close(fd) != 0) return fail("close");
-    if (::rename(temp.c_str(), file.c_str()) != 0) return fail("rename");
-    // The rename is durable only once the directory entry is.
-    int dirFd = ::open(_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }
