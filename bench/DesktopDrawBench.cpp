@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StreamBeatmap.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/sdl/DrawList.h"
 #include "platform/backends/sdl/SdlRenderer.h"
@@ -93,18 +94,7 @@ public:
         RegisterPlayRoomTouchComponents();
         GameBeatmapCellDefine::RegisterComponents();
 
-        // A cell every 33 ms on rotating lanes, every other one a 600 ms hold: with 2.1 s on
-        // screen per cell that keeps about 64 on the stage.
-        for (int i = 0; i < 6000; ++i) {
-            BeatmapActionModel a;
-            a.ts = 2000 + i * 33;
-            a.keyValue = i % 4;
-            a.at = i % 2 ? 2 : 0;
-            a.duration = i % 2 ? 600 : 0;
-            _beatmap.actions.push_back(a);
-        }
-        _beatmap.bpm = 120;
-        _beatmap.NumberActions();
+        _beatmap = QuorlinTest::StreamBeatmap(6000);
         _provider = std::make_unique<GameStageDataProvider>(_beatmap);
 
         SceneManager::Instance().LoadScene("PlayRoom");

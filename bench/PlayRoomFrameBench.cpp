@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/StreamBeatmap.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/sdl/DrawList.h"
 #include "platform/backends/sdl/SdlBackend.h"
@@ -96,19 +97,7 @@ void BM_PlayRoomFrame64Cells(benchmark::State& state) {
     FixedPlayRoomContext context;
     ScopedPlayRoomContext scope(&context);
 
-    // A cell every 33 ms on rotating lanes, every other one a 600 ms hold: with 2.1 s on screen
-    // per cell that keeps about 64 on the stage.
-    BeatmapModel beatmap;
-    beatmap.bpm = 120;
-    for (int i = 0; i < 6000; ++i) {
-        BeatmapActionModel a;
-        a.ts = 2000 + i * 33;
-        a.keyValue = i % 4;
-        a.at = i % 2 ? 2 : 0;
-        a.duration = i % 2 ? 600 : 0;
-        beatmap.actions.push_back(a);
-    }
-    beatmap.NumberActions();
+    const BeatmapModel beatmap = QuorlinTest::StreamBeatmap(6000);
     GameStageDataProvider provider(beatmap);
 
     SceneManager::Instance().LoadScene("PlayRoom");

@@ -22,24 +22,9 @@
 #include "playroom/view/controller/GameStageController.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "tests/support/StreamBeatmap.h"
 
 namespace QuorlinTest {
-
-// `cells` cells from 2 s on, one every 33 ms.
-inline Korvo::Game::BeatmapModel StreamBeatmap(int cells) {
-    Korvo::Game::BeatmapModel beatmap;
-    beatmap.bpm = 120;
-    for (int i = 0; i < cells; ++i) {
-        Korvo::Game::BeatmapActionModel a;
-        a.ts = 2000 + i * 33;
-        a.keyValue = i % 4;
-        a.at = i % 2 ? 2 : 0;
-        a.duration = i % 2 ? 600 : 0;
-        beatmap.actions.push_back(a);
-    }
-    beatmap.NumberActions();
-    return beatmap;
-}
 
 // Presses a finger at every cell's time and lifts it at its end (a tap one frame later); the
 // schedule is made up front so the bot itself allocates nothing while frames are measured.
