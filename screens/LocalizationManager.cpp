@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
@@ -63,7 +64,7 @@ bool LocalizationManager::LoadLocalizedText(const std::string& fileName) {
         P::Log::Error("LocalizationManager >> missing text table " + address);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json doc = Quorlin::Platform::JsonDepth::Parse(*text);
     if (doc.is_discarded() || !doc.is_object()) {
         P::Log::Error("LocalizationManager >> text table " + address + " is not a JSON object");
         return false;

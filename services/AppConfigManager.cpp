@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "services/DeviceInfoUtils.h"
@@ -34,7 +35,7 @@ AppConfigManager::AppConfigManager() {
     try {
         const std::string text = Quorlin::Platform::SettingsStore::Instance().GetString(kStoredKey);
         if (text.empty()) return;
-        const Json stored = Json::parse(text, nullptr, false);
+        const Json stored = Quorlin::Platform::JsonDepth::Parse<Json>(text);
         if (stored.is_discarded() || !stored.is_object()) {
             Log::Tagged("AppConfigManager", "the stored configuration is not a JSON object; starting empty");
             return;

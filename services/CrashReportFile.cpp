@@ -1,5 +1,6 @@
 #include "services/CrashReportFile.h"
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/AtomicFile.h"
 
 #include "platform/core/Log.h"
@@ -38,7 +39,7 @@ std::vector<Json> CrashReportFile::LoadLocked() const {
     }
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const Json doc = Json::parse(text, nullptr, false);
+    const Json doc = Quorlin::Platform::JsonDepth::Parse<Json>(text);
     std::vector<Json> reports;
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("reports") || !doc["reports"].is_array()) {
         Quorlin::Platform::Log::Warning("CrashReportFile >> " + path.string() +

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 
 namespace Korvo::Game {
@@ -150,7 +151,7 @@ std::optional<Json> LogJournal::DecodeRecord(std::string_view line) {
     const std::string_view text = line.substr(9);
     if (Crc32(text) != crc) return std::nullopt;
     // The checksum held, so the text is what we wrote; a parser error still only costs the record.
-    Json record = Json::parse(text, nullptr, false);
+    Json record = Quorlin::Platform::JsonDepth::Parse<Json>(text);
     if (record.is_discarded()) return std::nullopt;
     return record;
 }

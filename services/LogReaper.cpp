@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -33,7 +34,7 @@ constexpr const char* kTag = "LogReaper";
 // that answers 200 with a page of its own must not make us forget the batch.
 bool Accepted(const HttpResponse& response) {
     if (!response.Succeeded()) return false;
-    const auto doc = nlohmann::json::parse(response.body, nullptr, false);
+    const auto doc = Quorlin::Platform::JsonDepth::Parse(response.body);
     if (doc.is_discarded() || !doc.is_object()) return false;
     const auto it = doc.find("status");
     return it != doc.end() && it->is_number_integer() && it->get<int64_t>() == 1;
@@ -104,7 +105,8 @@ std::vector<LogEvent> LogReaper::LoadQueueFile() {
         for (std::string line; std::getline(in, line);)
             text += line;
         if (text.empty()) return out;
-        const auto doc = nlohmann::ordered_json::parse(text);
+        const auto doc = Quorlin::Platform::JsonDepth::Parse<nlohmann::ordered_json>(text);
+        if (doc.is_discarded()) throw std::runtime_error("the queue file is not JSON (or nested too deeply)");
         if (!doc.is_array()) throw std::runtime_error("the queue file is not a list");
         std::size_t skipped = 0;
         for (const auto& element : doc) {

@@ -1,5 +1,6 @@
 #pragma once
 // Makes the game's API requests (common parameters, fixed time-outs) and unwraps the envelope.
+#include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
@@ -39,7 +40,10 @@ public:
     // not an envelope (then with the warning "DataInResponse catch Exception:...").
     template <typename T> static std::optional<T> DataInResponse(const std::string& text) {
         try {
-            auto envelope = nlohmann::json::parse(text).get<Netwrok::Response<T>>();
+            // A server answer is outside input: measured before the recursive parser sees it.
+            const auto doc = Quorlin::Platform::JsonDepth::Parse(text);
+            if (doc.is_discarded()) throw std::invalid_argument("not JSON, or nested too deeply");
+            auto envelope = doc.get<Netwrok::Response<T>>();
             if (envelope.status == 1) return std::move(envelope.data);
             return std::nullopt;
         } catch (const std::exception& e) {

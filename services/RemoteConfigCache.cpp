@@ -1,5 +1,6 @@
 #include "services/RemoteConfigCache.h"
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/AtomicFile.h"
 
 #include "platform/core/Log.h"
@@ -54,7 +55,7 @@ std::optional<RemoteConfigSnapshot> RemoteConfigCache::Load(const fs::path& dir)
     std::ifstream in(file, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     // The library's parser keeps its own stack, so nesting cannot exhaust ours.
-    const Json doc = Json::parse(text, nullptr, false);
+    const Json doc = Quorlin::Platform::JsonDepth::Parse<Json>(text);
     if (doc.is_discarded() || !doc.is_object()) {
         Ignored(file, "not a JSON object");
         return std::nullopt;

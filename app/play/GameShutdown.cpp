@@ -8,6 +8,7 @@
 #include "content/hub/SceneHelper.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/net/HttpClient.h"
 #include "platform/engine/Engine.h"
 
 namespace Quorlin::Play {
@@ -17,12 +18,13 @@ namespace {
 namespace P = Quorlin::Platform;
 
 // Rounds of letting work in flight finish; each round can only start more of the same kind (a
-// continuation that awaits the next file job), so a few are plenty.
-constexpr int kSettleRounds = 8;
+// continuation that awaits the next file job or the next request of a sequence, such as the
+// start-up's device id, time and configuration), so a few are plenty.
+constexpr int kSettleRounds = 16;
 constexpr std::chrono::milliseconds kWorkerWait{5000};
 
-// A load that was under way when the run ended is a coroutine waiting for a worker job or for
-// the continuation the job posted. Left alone, its frame is never resumed nor freed, and a worker
+// A load or a request that was under way when the run ended is a coroutine waiting for a worker
+// job, a transfer, or the continuation either posted. Left alone, its frame is never resumed nor freed, and a worker
 // may still be writing a file as main() returns. So the jobs are waited for (bounded) and the
 // posted continuations run: they find their scene gone and finish; whatever they make (a
 // failure dialog, a scene change) is ended with the next round's scenes.
@@ -31,7 +33,8 @@ void SettleWorkInFlight() {
     auto& workers = P::WorkerPool::Instance();
     for (int round = 0; round < kSettleRounds; ++round) {
         if (workers.InFlight() > 0) workers.WaitIdle(kWorkerWait);
-        if (dispatcher.PendingCount() == 0 && workers.InFlight() == 0) break;
+        if (P::HttpClient::InFlight() > 0) P::HttpClient::WaitIdle(kWorkerWait);
+        if (dispatcher.PendingCount() == 0 && workers.InFlight() == 0 && P::HttpClient::InFlight() == 0) break;
         dispatcher.Drain();
         P::Engine::Instance().Shutdown();
     }

@@ -1,5 +1,6 @@
 #include "content/pack/PackCatalogue.h"
 
+#include "platform/core/JsonDepth.h"
 #include "content/records/AudioModel.h"
 #include "content/fetch/DecryptorUtils.h"
 #include "content/records/FilterModel.h"
@@ -36,8 +37,13 @@ std::string Quoted(const fs::path& p) {
 
 json ReadJsonFile(const fs::path& path) {
     const Platform::Bytes data = ReadWholeFile(path);
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (Platform::JsonDepth::Of(text, Platform::JsonDepth::kMaxDepth) > Platform::JsonDepth::kMaxDepth) {
+        throw PackError(Quoted(path) + " nests deeper than " + std::to_string(Platform::JsonDepth::kMaxDepth) +
+                        " levels");
+    }
     try {
-        return json::parse(data.begin(), data.end());
+        return json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
         throw PackError(Quoted(path) + " is not valid JSON: " + e.what());
     }

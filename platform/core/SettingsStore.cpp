@@ -1,5 +1,6 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/AtomicFile.h"
 
 #include "platform/core/AppPaths.h"
@@ -79,8 +80,8 @@ bool SettingsStore::OpenLocked(const fs::path& dir) const {
     if (!in) return fail("cannot open");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    json doc = json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded()) return fail("not JSON");
+    json doc = JsonDepth::Parse(buffer.str());
+    if (doc.is_discarded()) return fail("not JSON (or nested too deeply)");
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return fail("no values object");
 
     size_t skipped = 0;

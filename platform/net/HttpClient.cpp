@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string_view>
+#include <condition_variable>
 #include <thread>
 
 namespace Quorlin::Platform {
@@ -261,20 +262,56 @@ struct HttpTransfer::Impl {
     std::mutex joinMutex;
 };
 
+namespace {
+
+struct TransfersInFlight {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t count = 0;
+};
+
+TransfersInFlight& InFlightState() {
+    static TransfersInFlight state;
+    return state;
+}
+
+} // namespace
+
+std::size_t HttpClient::InFlight() {
+    auto& s = InFlightState();
+    std::lock_guard lock(s.mutex);
+    return s.count;
+}
+
+bool HttpClient::WaitIdle(std::chrono::milliseconds timeout) {
+    auto& s = InFlightState();
+    std::unique_lock lock(s.mutex);
+    return s.idle.wait_for(lock, timeout, [&] { return s.count == 0; });
+}
+
 std::unique_ptr<HttpTransfer> HttpClient::PerformAsync(HttpRequest request, Completion done) {
     auto transfer = std::make_unique<HttpTransfer>(HttpTransfer::Key{});
     transfer->_impl = std::make_unique<HttpTransfer::Impl>();
     transfer->_impl->cancellation = request.cancellation;
+    {
+        auto& s = InFlightState();
+        std::lock_guard lock(s.mutex);
+        ++s.count;
+    }
     transfer->_impl->thread = std::thread([request = std::move(request), done = std::move(done)]() mutable {
         HttpResponse response = Perform(request);
-        if (!done) return;
-        try {
-            done(std::move(response));
-        } catch (const std::exception& ex) {
-            Log::Error(std::string("HttpClient >> completion threw: ") + ex.what());
-        } catch (...) {
-            Log::Error("HttpClient >> completion threw");
+        if (done) {
+            try {
+                done(std::move(response));
+            } catch (const std::exception& ex) {
+                Log::Error(std::string("HttpClient >> completion threw: ") + ex.what());
+            } catch (...) {
+                Log::Error("HttpClient >> completion threw");
+            }
         }
+        auto& s = InFlightState();
+        std::lock_guard lock(s.mutex);
+        if (--s.count == 0) s.idle.notify_all();
     });
     return transfer;
 }

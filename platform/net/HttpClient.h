@@ -5,6 +5,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -19,6 +21,12 @@ public:
     // `done` runs on the transfer's thread, exactly once, also after a cancellation.
     using Completion = std::function<void(HttpResponse)>;
     static std::unique_ptr<HttpTransfer> PerformAsync(HttpRequest request, Completion done);
+
+    // Asynchronous transfers whose completion has not returned yet, and a bounded wait for none
+    // to be left (true when none is): how the app's shutdown lets requests in flight finish
+    // while the code awaiting them is still there.
+    static std::size_t InFlight();
+    static bool WaitIdle(std::chrono::milliseconds timeout);
 };
 
 // Handle of an asynchronous transfer. Destroying it cancels the transfer and waits for its

@@ -3,9 +3,11 @@
 #include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"
 #include "server/ApiEnvelope.h"
-#include "server/json/JsonDepth.h"
+#include "platform/core/JsonDepth.h"
 
 namespace Quorlin::Server {
+
+using Quorlin::Platform::JsonDepth;
 
 std::string RequestBody::Text(const Http::HttpRequest& request, std::size_t cap, bool mustBeGzip) {
     std::string encoding = request.Header("Content-Encoding");

@@ -5,7 +5,7 @@
 #include "server/auth/ReplayCache.h"
 #include "server/body/BodyReader.h"
 #include "server/body/RequestBody.h"
-#include "server/json/JsonDepth.h"
+#include "platform/core/JsonDepth.h"
 #include "server/storage/DbConnection.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using namespace Quorlin::Server;
+using Quorlin::Platform::JsonDepth;
 using Json = nlohmann::json;
 
 TEST(JsonDepth, CountsNestingOutsideStringsAndStopsEarly) {

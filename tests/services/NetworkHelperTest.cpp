@@ -145,12 +145,14 @@ TEST(DataInResponse, UnwrapsOnlySuccessfulWellFormedEnvelopes) {
         {R"({"status":1,"data":)", false, true},
         {"", false, true},
         {"<html>502 Bad Gateway</html>", false, true},
+        // Deeper than the recursive parser could take without overflowing the stack.
+        {R"({"status":1,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", false, true},
     };
     for (const auto& c : cases) {
         LogCapture log;
         auto data = Korvo::Utility::NetworkHelper::DataInResponse<nlohmann::json>(c.text);
-        EXPECT_EQ(data.has_value(), c.hasData) << c.text;
-        EXPECT_EQ(log.Contains("DataInResponse catch Exception:"), c.warns) << c.text;
+        EXPECT_EQ(data.has_value(), c.hasData) << c.text.substr(0, 60);
+        EXPECT_EQ(log.Contains("DataInResponse catch Exception:"), c.warns) << c.text.substr(0, 60);
     }
 }
 

@@ -57,6 +57,7 @@ TEST_F(RemoteConfigCacheTest, UnusableFilesAreNoCache) {
         {"no values", R"({"format": 1})"},
         {"values not an object", R"({"format": 1, "values": ["ab_flag"]})"},
         {"too large", std::string(RemoteConfigCache::kMaxFileBytes + 1, ' ')},
+        {"nested 100000 deep", R"({"format": 1, "values": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

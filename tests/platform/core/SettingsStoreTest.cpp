@@ -80,6 +80,9 @@ TEST(SettingsStore, CorruptFilesGiveAnEmptyStoreAndOneLogLine) {
         {"array", "[1,2,3]"},
         {"values not object", R"({"format":1,"values":[]})"},
         {"empty", ""},
+        // Deeper than the recursive parser could take without overflowing the stack.
+        {"nested 100000 deep", R"({"format":1,"values":{"shake":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                   "}}"},
     };
     for (const auto& [name, content] : cases) {
         TempDir dir;

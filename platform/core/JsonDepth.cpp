@@ -1,6 +1,6 @@
-#include "server/json/JsonDepth.h"
+#include "platform/core/JsonDepth.h"
 
-namespace Quorlin::Server {
+namespace Quorlin::Platform {
 
 std::size_t JsonDepth::Of(std::string_view text, std::size_t stopAbove) {
     std::size_t depth = 0;
@@ -40,4 +40,4 @@ std::size_t JsonDepth::Of(std::string_view text, std::size_t stopAbove) {
     return deepest;
 }
 
-} // namespace Quorlin::Server
+} // namespace Quorlin::Platform
