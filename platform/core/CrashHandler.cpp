@@ -21,7 +21,14 @@ namespace Quorlin::Platform {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer reports its own errors (leaks at exit included) and then aborts; a report
+// of ours from inside that abort would re-enter the sanitizer and hang the process. Its builds
+// leave SIGABRT to it.
+constexpr std::array<int, 4> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#else
 constexpr std::array<int, 5> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#endif
 constexpr std::size_t kPathCap = 4096;
 constexpr std::size_t kIdCap = 128;
 constexpr int kMaxFrames = 64;
