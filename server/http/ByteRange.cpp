@@ -27,12 +27,12 @@ ByteRange ByteRange::Parse(std::string_view header, uint64_t size) {
     header = Trim(header);
     const std::size_t eq = header.find('=');
     if (eq == std::string_view::npos || Trim(header.substr(0, eq)) != "bytes") return whole;
-    const std::string_view spec = Trim(header.substr(eq + 1));
-    if (spec.find(',') != std::string_view::npos) return whole; // several ranges: the whole file
-    const std::size_t dash = spec.find('-');
+    const std::string_view ranges = Trim(header.substr(eq + 1));
+    if (ranges.find(',') != std::string_view::npos) return whole; // several ranges: the whole file
+    const std::size_t dash = ranges.find('-');
     if (dash == std::string_view::npos) return whole;
-    const std::string_view a = Trim(spec.substr(0, dash));
-    const std::string_view b = Trim(spec.substr(dash + 1));
+    const std::string_view a = Trim(ranges.substr(0, dash));
+    const std::string_view b = Trim(ranges.substr(dash + 1));
     ByteRange r;
     r.kind = Kind::Part;
     if (a.empty()) {
