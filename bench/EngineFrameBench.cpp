@@ -15,17 +15,14 @@
 
 #include "tests/support/CountingNew.h"
 #include "tests/support/StreamPlayRoom.h"
+#include "tests/support/Percentile.h"
 
 namespace {
 
 using QuorlinTest::Allocations;
 using QuorlinTest::StreamPlayRoom;
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
+using QuorlinTest::Percentile;
 
 void BM_EngineFrame(benchmark::State& state) {
     const bool fingers = state.range(0) != 0;

@@ -39,32 +39,15 @@
 #include "playroom/view/cells/ICellStage.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "tests/support/SceneCellStage.h"
+#include "tests/support/Percentile.h"
 
 using namespace Quorlin::Platform;
 using namespace Korvo::Game;
 
 namespace {
 
-class SceneStage : public ICellStage {
-public:
-    explicit SceneStage(Node* cellNodes) : _cellNodes(cellNodes) {}
-    std::vector<BaseBeatmapCell*>& VisibleBeatmapObjs() override { return visible; }
-    void AddBeatmapObj(BeatmapCellView& view) override {
-        if (Node* node = view.GetNode()) {
-            node->SetParent(_cellNodes);
-            node->SetLocalScale({1, 1, 1});
-        }
-    }
-    GameStageViewModel* StageViewModel() override { return &viewModel; }
-    Korvo::Game::CellLiveController* CellLiveController() override { return live.get(); }
-
-    std::vector<BaseBeatmapCell*> visible;
-    GameStageViewModel viewModel;
-    std::unique_ptr<Korvo::Game::CellLiveController> live;
-
-private:
-    Node* _cellNodes;
-};
+using SceneStage = QuorlinTest::SceneCellStage;
 
 void RegisterPlayRoom() {
     Korvo::Game::PlayRoom::RegisterPlayRoomHudComponents();
@@ -78,11 +61,7 @@ std::filesystem::path SettingsDir() {
     return dir;
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
+using QuorlinTest::Percentile;
 
 void BM_PlayRoomFrame64Cells(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;

@@ -42,6 +42,7 @@
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
 #include "playroom/view/cells/SingleHoldBeatmapCell.h"
+#include "tests/support/SceneCellStage.h"
 
 namespace Korvo::Game::Testing {
 namespace {
@@ -58,27 +59,7 @@ struct Note {
     int32_t duration; // > 0: a hold
 };
 
-// The spawner's stage: views go under the scene's own "CellNodes".
-class SceneStage : public ICellStage {
-public:
-    explicit SceneStage(Node* cellNodes) : _cellNodes(cellNodes) {}
-    std::vector<BaseBeatmapCell*>& VisibleBeatmapObjs() override { return visible; }
-    void AddBeatmapObj(BeatmapCellView& view) override {
-        if (Node* node = view.GetNode()) {
-            node->SetParent(_cellNodes);
-            node->SetLocalScale({1, 1, 1});
-        }
-    }
-    GameStageViewModel* StageViewModel() override { return &viewModel; }
-    Game::CellLiveController* CellLiveController() override { return live.get(); }
-
-    std::vector<BaseBeatmapCell*> visible;
-    GameStageViewModel viewModel;
-    std::unique_ptr<Game::CellLiveController> live;
-
-private:
-    Node* _cellNodes;
-};
+using SceneStage = QuorlinTest::SceneCellStage;
 
 class PlayRoomRenderTest : public ::testing::Test {
 protected:
