@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "PlayTestSupport.h"
+#include "SmallPlayRoom.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -29,32 +29,14 @@ using StateMachines::GamePlayingState;
 class GameStageControllerKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Instance().Reset();
-        Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
-        PlayRoom::RegisterPlayRoomHudComponents();
-        RegisterPlayRoomTouchComponents();
-        GameBeatmapCellDefine::RegisterComponents();
         SceneHelper::Reset();
-        backend = std::make_unique<HeadlessBackend>(60.0);
-        Engine::Instance().Attach();
-        auto stage = std::make_shared<StageModel>();
-        stage->stage = StageMetaModel{};
-        stage->stage->sid = "s";
-        stage->stage->aid = "a";
-        stage->stage->hp = 100;
-        auto& hub = PlayRoomCenter::Instance();
-        hub.PrepareLoading(stage);
-        auto clip = std::make_shared<AudioClip>(std::vector<int16_t>(8000 * 20, 0), 8000, 1, "silence");
-        hub.Prepare(std::make_shared<const ResourceWrapper>(
-            StageJsonParser::ParseFromJsonString(Quorlin::Play::Testing::kSmallBeatmap), clip));
+        root = Quorlin::Play::Testing::LoadSmallPlayRoom(backend);
+        ASSERT_NE(root, nullptr);
         // Keys nobody above consumes end here, under the room.
         KeyInput::Instance().AddHandler([this](Key key) {
             unconsumed.push_back(key);
             return true;
         });
-        ASSERT_TRUE(SceneManager::Instance().LoadScene("PlayRoom"));
-        SceneManager::Instance().Process();
-        root = SceneManager::Instance().ActiveScene()->RootAt(0);
         controller = root->AddComponent<GameStageController>();
         backend->RunFrame();
     }

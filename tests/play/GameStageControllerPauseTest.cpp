@@ -14,7 +14,7 @@
 #include "playroom/view/controller/GameStageController.h"
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
-#include "PlayTestSupport.h"
+#include "SmallPlayRoom.h"
 
 namespace Korvo::Game {
 namespace {
@@ -26,26 +26,8 @@ using StateMachines::GamePlayingState;
 class GameStageControllerPauseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Instance().Reset();
-        Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
-        PlayRoom::RegisterPlayRoomHudComponents();
-        RegisterPlayRoomTouchComponents();
-        GameBeatmapCellDefine::RegisterComponents();
-        backend = std::make_unique<HeadlessBackend>(60.0);
-        Engine::Instance().Attach();
-        auto stage = std::make_shared<StageModel>();
-        stage->stage = StageMetaModel{};
-        stage->stage->sid = "s";
-        stage->stage->aid = "a";
-        stage->stage->hp = 100;
-        auto& hub = PlayRoomCenter::Instance();
-        hub.PrepareLoading(stage);
-        auto clip = std::make_shared<AudioClip>(std::vector<int16_t>(8000 * 20, 0), 8000, 1, "silence");
-        hub.Prepare(std::make_shared<const ResourceWrapper>(
-            StageJsonParser::ParseFromJsonString(Quorlin::Play::Testing::kSmallBeatmap), clip));
-        ASSERT_TRUE(SceneManager::Instance().LoadScene("PlayRoom"));
-        SceneManager::Instance().Process();
-        Node* root = SceneManager::Instance().ActiveScene()->RootAt(0);
+        Node* root = Quorlin::Play::Testing::LoadSmallPlayRoom(backend);
+        ASSERT_NE(root, nullptr);
         ASSERT_EQ(root->Name(), "PlayRoom");
         controller = root->AddComponent<GameStageController>();
         backend->RunFrame(); // frame 0
