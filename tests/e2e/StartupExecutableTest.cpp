@@ -11,44 +11,19 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include "tests/support/RunCommand.h"
 
 namespace QuorlinE2e {
 namespace {
 
 using Json = nlohmann::json;
 
-std::string ShellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
-}
 
-struct Outcome {
-    int status = -1;
-    std::string output; // standard output only
-};
+using Outcome = QuorlinTest::CommandResult;
 
+// Standard output only: the game's JSON summary.
 Outcome RunGame(const std::vector<std::string>& args) {
-    std::string command = ShellQuoted(QUORLIN_EXE);
-    for (const auto& a : args)
-        command += " " + ShellQuoted(a);
-    command += " 2>/dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
+    return QuorlinTest::RunCommand(QUORLIN_EXE, args);
 }
 
 using StartupExecutableTest = E2eFixture;

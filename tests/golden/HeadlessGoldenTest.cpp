@@ -17,38 +17,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/RunCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-};
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ProcessRun RunQuorlin(const std::vector<std::string>& args) {
-    std::string cmd = Quoted(QUORLIN_EXE);
-    for (const auto& a : args)
-        cmd += " " + Quoted(a);
-    cmd += " 2>/dev/null";
-    ProcessRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+// Standard output only: the play's JSON.
+QuorlinTest::CommandResult RunQuorlin(const std::vector<std::string>& args) {
+    return QuorlinTest::RunCommand(QUORLIN_EXE, args);
 }
 
 // The loading percents the flow shows depend on how fast the local server answers in real time,
@@ -97,10 +74,10 @@ protected:
 
     void ExpectGolden(const std::string& name, const std::vector<std::string>& args) {
         SCOPED_TRACE(name);
-        const ProcessRun run = RunQuorlin(args);
+        const QuorlinTest::CommandResult run = RunQuorlin(args);
         ASSERT_EQ(run.status, 0);
-        ASSERT_FALSE(run.out.empty());
-        const std::string out = WithoutLoadingPercents(run.out);
+        ASSERT_FALSE(run.output.empty());
+        const std::string out = WithoutLoadingPercents(run.output);
         const fs::path golden = fs::path(QUORLIN_TEST_DATA_DIR) / (name + ".json");
         if (const char* update = std::getenv("QUORLIN_UPDATE_GOLDEN");
             update != nullptr && std::string(update) == "1") {
@@ -138,10 +115,10 @@ TEST_F(HeadlessGoldenTest, TutorialsPlayAsRecorded) {
 TEST_F(HeadlessGoldenTest, EveryDemoStagePlaysAsRecorded) {
     const std::string content = QUORLIN_DEMO_CATALOGUE_DIR;
     if (!fs::is_directory(content)) GTEST_SKIP() << "no demo catalogue in this build";
-    const ProcessRun list = RunQuorlin({"stages", "--content", content, "--data-dir", FreshDataDir()});
+    const QuorlinTest::CommandResult list = RunQuorlin({"stages", "--content", content, "--data-dir", FreshDataDir()});
     ASSERT_EQ(list.status, 0);
     std::vector<std::string> sids;
-    std::istringstream lines(list.out);
+    std::istringstream lines(list.output);
     std::string line;
     while (std::getline(lines, line)) {
         const std::string sid = line.substr(0, line.find('\t'));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -30,33 +31,18 @@ std::string GeneratedChart(int minutes, int spacingMs) {
     return s + "]}";
 }
 
-struct Played {
-    int status = -1;
-    std::string out;
-};
-
-Played PlayHeadless(const fs::path& chart, const char* fps) {
-    const std::string cmd = std::string("'") + QUORLIN_EXE + "' play --headless --beatmap '" + chart.string() +
-                            "' --autoplay --fps " + fps + " --json 2>/dev/null";
-    Played p;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return p;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        p.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return p;
+QuorlinTest::CommandResult PlayHeadless(const fs::path& chart, const char* fps) {
+    return QuorlinTest::RunCommand(QUORLIN_EXE, {"play", "--headless", "--beatmap", chart.string(), "--autoplay", "--fps",
+                                                 fps, "--json"});
 }
 
 TEST(LongChartHeadlessTest, AThirtyMinuteChartPlaysToTheFinish) {
     const fs::path chart = fs::temp_directory_path() / ("quorlin-long-chart-" + std::to_string(::getpid()) + ".json");
     std::ofstream(chart) << GeneratedChart(30, 400);
-    const Played played = PlayHeadless(chart, "30");
+    const QuorlinTest::CommandResult played = PlayHeadless(chart, "30");
     fs::remove(chart);
-    ASSERT_EQ(played.status, 0) << played.out.substr(0, 400);
-    const auto json = nlohmann::json::parse(played.out);
+    ASSERT_EQ(played.status, 0) << played.output.substr(0, 400);
+    const auto json = nlohmann::json::parse(played.output);
     EXPECT_EQ(json.at("ending"), "finish");
     const auto& summary = json.at("summary");
     const int nodes = std::stoi(summary.at("node_count").get<std::string>());

@@ -5,44 +5,19 @@
 
 #include <cstdio>
 #include <sys/wait.h>
+#include "tests/support/RunCommand.h"
 
 using Korvo::Game::DecryptorUtils;
 using Quorlin::Platform::Bytes;
 
 namespace {
 
-std::string ShellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
-struct Outcome {
-    int status = -1;
-    std::string output; // standard output and error together
-};
+using Outcome = QuorlinTest::CommandResult;
 
+// Standard output and error together: the tool's messages are checked.
 Outcome RunPack(const std::vector<std::string>& args) {
-    std::string command = ShellQuoted(QUORLIN_PACK_EXE);
-    for (const auto& a : args)
-        command += " " + ShellQuoted(a);
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
+    return QuorlinTest::RunCommand(QUORLIN_PACK_EXE, args, QuorlinTest::StandardError::WithOutput);
 }
 
 class PackEndToEndTest : public PackTestDir {};
