@@ -10,6 +10,7 @@
 #include "app/commands/CommandHelp.h"
 #include "app/commands/CommandSupport.h"
 #include "app/commands/FlowCommand.h"
+#include "app/commands/MyMusicCommand.h"
 #include "app/commands/StagesCommand.h"
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
@@ -27,7 +28,7 @@ struct GlobalArguments {
 };
 
 bool IsCommandWord(const std::string& a) {
-    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
+    return a == "play" || a == "stages" || a == "add" || a == "my-music" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
            a == "--headless";
 }
 
@@ -36,7 +37,8 @@ bool IsCommandWord(const std::string& a) {
 bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
-           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at";
+           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" ||
+           a == "--title" || a == "--artist";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {
@@ -98,6 +100,16 @@ int main(int argc, char** argv) {
                                              QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
+    // The player's own songs are kept and played on the device alone: no services either.
+    if (command == "add" || command == "my-music") {
+        std::vector<char*> words;
+        words.push_back(argv[0]);
+        for (auto& a : g.rest)
+            words.push_back(a.data());
+        words.push_back(nullptr);
+        const int count = static_cast<int>(words.size()) - 1;
+        return command == "add" ? RunAdd(count, words.data(), 1) : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
+    }
     ServiceSetup::Install();
 
     // The commands read argv-style arguments, the command word at index 1.

@@ -78,12 +78,22 @@ constexpr const char* kFlow =
     "                     server on 127.0.0.1; DIR is its content (default: setting\n"
     "                     \"quorlin.content_dir\", else the demo catalogue)\n";
 
+constexpr const char* kMyMusic =
+    "usage: quorlin add FILE.mp3 [--title T] [--artist A]\n"
+    "       quorlin my-music [remove AID | play SID [play options]]\n"
+    "\n"
+    "add analyses an MP3 file (20 s to 10 min), makes its easy, normal and hard charts and keeps the\n"
+    "song in My music, encrypted in the data folder. A file that is not MP3, is damaged, silent,\n"
+    "too short or too long is refused and nothing is kept. my-music lists the kept songs, removes\n"
+    "one, or plays a stage (AID_easy, AID_normal, AID_hard) offline with the options of play.\n";
+
 } // namespace
 
 HelpTopic HelpTopicFor(std::string_view command) {
     if (command == "play") return HelpTopic::Play;
     if (command == "stages" || command == "--catalogue") return HelpTopic::Stages;
     if (command == "--window") return HelpTopic::Window;
+    if (command == "add" || command == "my-music") return HelpTopic::MyMusic;
     if (command == "--stage" || command == "--start" || command == "--headless") return HelpTopic::Flow;
     return HelpTopic::General;
 }
@@ -102,6 +112,9 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
     case HelpTopic::Flow:
         std::fprintf(out, "%s\n%s", kFlow, kGlobal);
         return;
+    case HelpTopic::MyMusic:
+        std::fprintf(out, "%s\n%s", kMyMusic, kGlobal);
+        return;
     case HelpTopic::General:
         break;
     }
@@ -117,6 +130,8 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
                  "  stages      list the stages of the API host (sid, aid, title, artist, difficulty, locked)\n"
                  "  --window    open the desktop window on the play room scene\n"
                  "  play        play a stage (a beatmap file or the tutorial) in the window or headless\n"
+                 "  add FILE    chart an MP3 file of your own and keep it in My music\n"
+                 "  my-music    list, remove or play the songs of My music\n"
                  "\n"
                  "%s",
                  QUORLIN_VERSION, kGlobal);

@@ -1,6 +1,7 @@
 #include "content/pack/PackTool.h"
 
 #include "content/pack/PackCatalogue.h"
+#include "content/pack/PackChart.h"
 #include "content/pack/PackCrypt.h"
 #include "content/pack/PackError.h"
 #include "content/pack/PackSynth.h"
@@ -88,6 +89,7 @@ PackTool::PackTool() {
     AddCommand(ValidateCommand());
     AddCommand(SynthCommand());
     AddCommand(CatalogueCommand());
+    AddCommand(ChartCommand());
 }
 
 void PackTool::AddCommand(PackCommand command) {
