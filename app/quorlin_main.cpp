@@ -28,8 +28,8 @@ struct GlobalArguments {
 };
 
 bool IsCommandWord(const std::string& a) {
-    return a == "play" || a == "stages" || a == "add" || a == "my-music" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
-           a == "--headless";
+    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
+           a == "--headless" || a == "add" || a == "my-music";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -37,8 +37,8 @@ bool IsCommandWord(const std::string& a) {
 bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
-           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" ||
-           a == "--title" || a == "--artist";
+           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" || a == "--title" ||
+           a == "--artist";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
             words.push_back(a.data());
         words.push_back(nullptr);
         const int count = static_cast<int>(words.size()) - 1;
-        return command == "add" ? RunAdd(count, words.data(), 1) : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
+        return command == "add" ? RunAdd(count, words.data(), 1)
+                                : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
     }
     ServiceSetup::Install();
 
