@@ -207,6 +207,21 @@ AudioModelList SongsManager::RecommendedAudioModelsFor(const StageModel* current
     return result;
 }
 
+std::shared_ptr<StageModel> SongsManager::SharedStage(const AudioModelRef& song, BeatmapDifficulty difficulty) {
+    if (!song) return nullptr;
+    StageModel* stage = song->ChooseStageModelFor(difficulty);
+    // Aliasing: owns the song, points at its stage.
+    return stage ? std::shared_ptr<StageModel>(song, stage) : nullptr;
+}
+
+std::vector<std::shared_ptr<StageModel>> SongsManager::SharedStages(const AudioModelRef& song) {
+    std::vector<std::shared_ptr<StageModel>> out;
+    if (!song) return out;
+    for (std::optional<StageModel>* stage : {&song->easy, &song->normal, &song->hard})
+        if (*stage) out.push_back(std::shared_ptr<StageModel>(song, &**stage));
+    return out;
+}
+
 void SongsManager::RefreshStageModel(const StageModel& model, const ResultSummary& summary) {
     if (summary.progress <= 0 || !model.stage) return;
     for (const auto& song : audioModels) {

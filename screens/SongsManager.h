@@ -76,6 +76,13 @@ public:
     // The same for an explicit current stage (the play room hub's stage, or none).
     AudioModelList RecommendedAudioModelsFor(const StageModel* current);
 
+    // The song's stage of `difficulty` as a shared object that lives inside the song (it keeps the
+    // song alive): what the play room is handed, so an achievement raised through it is the
+    // catalogue's own. Null when the song has no such stage.
+    static std::shared_ptr<StageModel> SharedStage(const AudioModelRef& song, BeatmapDifficulty difficulty);
+    // Every present stage of the song (easy, normal, hard), shared the same way.
+    static std::vector<std::shared_ptr<StageModel>> SharedStages(const AudioModelRef& song);
+
     // Raises the best progress of the played difficulty in the shared catalogue entry.
     void RefreshStageModel(const StageModel& model, const ResultSummary& summary);
 

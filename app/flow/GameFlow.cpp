@@ -49,16 +49,17 @@ std::vector<CatalogueRow> GameFlow::Catalogue() {
     std::vector<CatalogueRow> rows;
     for (const auto& song : SongsManager::Instance().audioModels) {
         const bool locked = song->restriction && song->restriction->unlockType != 0 && !song->restriction->unlockStatus;
-        for (const auto& stage : song->GetAllDifficulties()) {
-            if (!stage.stage) continue;
+        for (const auto& stage : SongsManager::SharedStages(song)) {
+            if (!stage->stage) continue;
             CatalogueRow row;
-            row.sid = stage.stage->sid.value_or("");
-            row.aid = stage.stage->aid.value_or(song->aid.value_or(""));
-            row.title = stage.stage->title.value_or("");
-            row.artist = stage.stage->artist.value_or("");
-            row.difficulty = stage.stage->difficulty;
+            row.sid = stage->stage->sid.value_or("");
+            row.aid = stage->stage->aid.value_or(song->aid.value_or(""));
+            row.title = stage->stage->title.value_or("");
+            row.artist = stage->stage->artist.value_or("");
+            row.difficulty = stage->stage->difficulty;
             row.locked = locked;
-            row.stage = std::make_shared<StageModel>(stage);
+            // The catalogue's own stage, so what a play records lands in the catalogue.
+            row.stage = stage;
             rows.push_back(std::move(row));
         }
     }

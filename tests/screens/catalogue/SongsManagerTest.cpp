@@ -318,6 +318,17 @@ TEST_F(SongsManagerTest, ProgressOnlyEverRisesInTheSharedEntry) {
         }
     }
     EXPECT_FALSE(songs.audioModels[0]->easy->achievement.has_value());
+
+    // The stage handed to a play lives in the song: what the play records is the catalogue's.
+    const auto shared = SongsManager::SharedStage(songs.audioModels[0], BeatmapDifficulty::Hard);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared.get(), &*songs.audioModels[0]->hard);
+    EXPECT_EQ(SongsManager::SharedStage(songs.audioModels[0], BeatmapDifficulty::Normal), nullptr);
+    EXPECT_EQ(SongsManager::SharedStages(songs.audioModels[0]).size(), 2u);
+    ResultSummary best;
+    best.progress = 100;
+    songs.RefreshStageModel(*shared, best);
+    EXPECT_EQ(shared->achievement->topProgress, 100);
 }
 
 } // namespace
