@@ -5,7 +5,8 @@
 //  - BM_ListViewScroll/margin:200 — the default margin (about 14 live rows).
 //  - BM_ListViewScroll/margin:1000 — a large margin (about 25 live rows).
 // Counters: median and 99th percentile of the frame times (µs), heap allocations per frame
-// (counted by replacing the global operator new), live rows and draw commands per frame.
+// (counted by replacing the global operator new; engine_allocs_per_frame: the engine frame alone,
+// without the draw list), live rows and draw commands per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,6 +87,7 @@ void BM_ListViewScroll(benchmark::State& state) {
     DrawListBuilder builder;
     std::vector<DrawCommand> commands;
     int64_t frame = 0;
+    long frameAllocations = 0;
     auto step = [&] {
         ++frame;
         Time::SetFrame(frame, static_cast<float>(static_cast<double>(frame) / 60.0), 1.0f / 60.0f);
@@ -93,7 +95,9 @@ void BM_ListViewScroll(benchmark::State& state) {
         const float max = list->Scroll()->MaxOffset().y;
         const float y = list->Scroll()->ScrollOffset().y + 12.0f;
         list->Scroll()->SetScrollOffset({0, y > max ? 0.0f : y});
+        const long before = Allocations();
         FrameLoop::Instance().RunFrame();
+        frameAllocations += Allocations() - before;
         commands = builder.Build();
     };
     for (int i = 0; i < 120; ++i)
@@ -117,6 +121,7 @@ void BM_ListViewScroll(benchmark::State& state) {
     state.counters["median_us"] = Percentile(times, 0.5);
     state.counters["p99_us"] = Percentile(times, 0.99);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
+    state.counters["engine_allocs_per_frame"] = static_cast<double>(frameAllocations) / n;
     state.counters["live_rows"] = live / n;
     state.counters["draw_commands"] = drawn / n;
     state.counters["views_built"] = static_cast<double>(list->CreatedViewCount());
