@@ -123,6 +123,7 @@ void ScrollArea::OnDestroy() {
 void ScrollArea::Down(const Finger& f) {
     if (_finger >= 0 || !_content || !GetNode()->ContainsScreenPoint(f.screenPosition)) return;
     _finger = f.id;
+    _scrolled = false;
     _dragStartPointer = f.screenPosition;
     _dragStartOffset = _offset;
     _lastOffset = _offset;
@@ -146,6 +147,8 @@ void ScrollArea::Move(const Finger& f) {
     if (f.id != _finger) return;
     // Screen y grows upwards; dragging the finger up moves the view down the content.
     const Vec2 d = f.screenPosition - _dragStartPointer;
+    if (std::fabs(_vertical ? d.y : 0.0f) > kDragThreshold || std::fabs(_horizontal ? d.x : 0.0f) > kDragThreshold)
+        _scrolled = true;
     const Vec2 raw{_dragStartOffset.x - d.x, _dragStartOffset.y + d.y};
     const Vec2 max = MaxOffset();
     const Vec2 view = GetNode()->RectSize();

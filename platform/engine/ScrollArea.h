@@ -45,6 +45,11 @@ public:
     void SetNormalizedPosition(Vec2 p);
     Vec2 Velocity() const { return _velocity; }
     bool Dragging() const { return _finger >= 0; }
+    // Pixels a finger must travel before its touch counts as a scroll rather than a tap.
+    static constexpr float kDragThreshold = 16.0f;
+    // Whether the current (or last) finger moved the content beyond kDragThreshold: row
+    // buttons check it on their click so that lifting a finger after a scroll opens nothing.
+    bool Scrolled() const { return _scrolled; }
 
     // A wheel or touchpad step in pixels (positive y moves the view down the content), clamped
     // to the range; stops coasting. The window backend routes SDL's wheel events here.
@@ -80,6 +85,7 @@ private:
     Vec2 _velocity;
     Vec2 _springVelocity;
     int _finger = -1;
+    bool _scrolled = false;
     Vec2 _dragStartPointer;
     Vec2 _dragStartOffset;
     Vec2 _lastOffset;

@@ -48,7 +48,16 @@ TEST_F(ScrollAreaTest, DragMovesTheContentWithTheFinger) {
     Frame();
     EXPECT_FLOAT_EQ(area->ScrollOffset().y, 250.0f);
     EXPECT_FLOAT_EQ(content->LocalPosition().y, 250.0f);
+    EXPECT_TRUE(area->Scrolled());
     touch.ReleaseFinger(f);
+    Frame();
+    // A tap that wobbles a few pixels is still a tap for the rows' buttons.
+    const int tap = touch.PressFinger({300, 300});
+    Frame();
+    touch.MoveFinger(tap, {300, 305});
+    Frame();
+    EXPECT_FALSE(area->Scrolled());
+    touch.ReleaseFinger(tap);
     Frame();
 }
 
