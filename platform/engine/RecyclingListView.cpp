@@ -20,13 +20,14 @@ void RecyclingListView::Awake() {
 
 void RecyclingListView::SetDataSource(ListDataSource* source) {
     if (source == _source) return;
-    // Views of another source's templates are of no use to this one.
+    // Views of another source's templates are of no use to this one. Deferred: the switch may come
+    // from a row's own click.
     for (const Live& live : _live)
-        Node::DestroyImmediate(live.view);
+        Node::Destroy(live.view);
     _live.clear();
     for (auto& spare : _spare)
         for (Node* view : spare)
-            Node::DestroyImmediate(view);
+            Node::Destroy(view);
     _spare.clear();
     _source = source;
     ReloadData();
