@@ -1,6 +1,7 @@
 #include "app/flow/GameFlow.h"
 
 #include "app/bootstrap/ServiceStartup.h"
+#include "app/flow/CatalogueLoad.h"
 #include "platform/core/Log.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
@@ -12,15 +13,16 @@
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/hud/PlayRoomTexts.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "screens/DialogComponents.h"
 #include "screens/HttpFailureTranslator.h"
 #include "screens/I18N.h"
-#include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
+#include "screens/SongsManager.h"
 #include "services/ABManager.h"
-#include "services/Tracker.h"
 #include "services/NetworkHelper.h"
+#include "services/Tracker.h"
 
 namespace Quorlin::App {
 
@@ -42,28 +44,22 @@ void GameFlow::Prepare() {
 }
 
 std::vector<CatalogueRow> GameFlow::Catalogue() {
-    std::optional<StageListData> list;
-    try {
-        const auto response =
-            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
-        list = Korvo::Utility::NetworkHelper::DataInResponse<StageListData>(response.body);
-    } catch (const P::HttpError& e) {
-        throw CatalogueError(e.what());
-    }
-    if (!list) throw CatalogueError("the catalogue list was answered with a failure");
+    std::string why;
+    if (!LoadCatalogueNow(why)) throw CatalogueError(why);
     std::vector<CatalogueRow> rows;
-    for (const auto& song : list->items.value_or(std::vector<AudioModel>{})) {
-        const bool locked = song.restriction && song.restriction->unlockType != 0 && !song.restriction->unlockStatus;
-        for (const auto& stage : song.GetAllDifficulties()) {
-            if (!stage.stage) continue;
+    for (const auto& song : SongsManager::Instance().audioModels) {
+        const bool locked = song->restriction && song->restriction->unlockType != 0 && !song->restriction->unlockStatus;
+        for (const auto& stage : SongsManager::SharedStages(song)) {
+            if (!stage->stage) continue;
             CatalogueRow row;
-            row.sid = stage.stage->sid.value_or("");
-            row.aid = stage.stage->aid.value_or(song.aid.value_or(""));
-            row.title = stage.stage->title.value_or("");
-            row.artist = stage.stage->artist.value_or("");
-            row.difficulty = stage.stage->difficulty;
+            row.sid = stage->stage->sid.value_or("");
+            row.aid = stage->stage->aid.value_or(song->aid.value_or(""));
+            row.title = stage->stage->title.value_or("");
+            row.artist = stage->stage->artist.value_or("");
+            row.difficulty = stage->stage->difficulty;
             row.locked = locked;
-            row.stage = std::make_shared<StageModel>(stage);
+            // The catalogue's own stage, so what a play records lands in the catalogue.
+            row.stage = stage;
             rows.push_back(std::move(row));
         }
     }

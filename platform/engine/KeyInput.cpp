@@ -1,5 +1,7 @@
 #include "platform/engine/KeyInput.h"
 
+#include "platform/engine/InputActivity.h"
+
 #include <algorithm>
 
 namespace Quorlin::Platform {
@@ -39,6 +41,7 @@ void KeyInput::Deliver() {
     // one is looked up by id before it is called).
     _delivering.swap(_queue);
     for (Key key : _delivering) {
+        InputActivity::NoteDown();
         _ids.clear();
         for (const auto& h : _handlers)
             _ids.push_back(h.first);

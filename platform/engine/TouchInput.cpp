@@ -1,5 +1,7 @@
 #include "platform/engine/TouchInput.h"
 
+#include "platform/engine/InputActivity.h"
+
 #include <algorithm>
 
 #include "platform/core/Time.h"
@@ -71,6 +73,7 @@ void TouchInput::Deliver() {
         case Kind::Down: {
             Finger f{e.id, e.position, e.position, Time::FrameCount()};
             _fingers.push_back(f);
+            InputActivity::NoteDown();
             Call(Kind::Down, f);
             break;
         }

@@ -62,6 +62,7 @@ private:
 bool SameDrawing(const DrawCommand& a, const DrawCommand& b) {
     if (a.kind != b.kind || !Same(a.color, b.color) || !Same(a.matrix, b.matrix) || !Same(a.localRect, b.localRect))
         return false;
+    if (a.clipped != b.clipped || (a.clipped && !Same(a.clip, b.clip))) return false;
     switch (a.kind) {
     case DrawKind::Image:
         return a.sprite == b.sprite && a.radialFill == b.radialFill && Same(a.fillAmount, b.fillAmount) &&
@@ -84,6 +85,8 @@ uint64_t DrawingHash(const DrawCommand& c) {
     for (float f : {c.color.r, c.color.g, c.color.b, c.color.a, c.matrix.a, c.matrix.b, c.matrix.c, c.matrix.d,
                     c.matrix.tx, c.matrix.ty, c.localRect.x, c.localRect.y, c.localRect.width, c.localRect.height})
         h.Add(f);
+    if (c.clipped)
+        for (float f : {c.clip.x, c.clip.y, c.clip.width, c.clip.height}) h.Add(f);
     switch (c.kind) {
     case DrawKind::Image:
         h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c.sprite.get())));

@@ -5,6 +5,7 @@
 #include "platform/backends/sdl/Triangulate.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/CanvasGroup.h"
+#include "platform/engine/RectMask.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
@@ -63,6 +64,23 @@ void DrawListBuilder::Walk(const Node& node, std::vector<DrawCommand>& out) {
     if (node.IsDestroyPending() || !node.ActiveSelf()) return;
     // A CanvasGroup at zero alpha hides its whole subtree; skip the walk below it.
     if (CanvasGroup::GroupAlpha(&node) <= 0.0f) return;
+    // A mask narrows the clip for its whole subtree; an empty clip hides it.
+    const bool outerClipped = _clipped;
+    const Rect outerClip = _clip;
+    if (const auto* mask = node.GetComponent<RectMask>(); mask && mask->Enabled()) {
+        _clip = _clipped ? RectMask::Intersect(_clip, mask->ScreenRect()) : mask->ScreenRect();
+        _clipped = true;
+    }
+    struct Restore {
+        DrawListBuilder* b;
+        bool clipped;
+        Rect clip;
+        ~Restore() {
+            b->_clipped = clipped;
+            b->_clip = clip;
+        }
+    } restore{this, outerClipped, outerClip};
+    if (_clipped && (_clip.width <= 0.0f || _clip.height <= 0.0f)) return;
     for (size_t i = 0; i < node.ComponentCount(); ++i) {
         const Component* c = node.ComponentAt(i);
         if (!c->Enabled()) continue;
@@ -124,6 +142,17 @@ void DrawListBuilder::AppendGraphic(const Graphic& g, std::vector<DrawCommand>& 
         if (cmd.triangles.empty()) return;
     } else {
         return; // a graphic type this renderer does not know
+    }
+    if (_clipped) {
+        // Wholly outside its clip (a row scrolled away): not drawn at all.
+        if (cmd.kind == DrawKind::Polygon) {
+            if (!RectMask::Overlaps(_clip, cmd.triangles.data(), static_cast<int>(cmd.triangles.size()))) return;
+        } else {
+            const auto corners = cmd.Corners();
+            if (!RectMask::Overlaps(_clip, corners.data(), 4)) return;
+        }
+        cmd.clipped = true;
+        cmd.clip = _clip;
     }
     out.push_back(std::move(cmd));
 }

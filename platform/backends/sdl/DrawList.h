@@ -51,6 +51,9 @@ struct DrawCommand {
     TextAlignment alignment = TextAlignment::Center;
     // Polygon: canvas-space vertices, three per triangle.
     std::vector<Vec2> triangles;
+    // Clip (a RectMask above the graphic): only what lies inside this canvas rectangle shows.
+    bool clipped = false;
+    Rect clip;
     // Slider knob: centre and radius in canvas space.
     Vec2 knobCenter;
     float knobRadius = 0.0f;
@@ -94,6 +97,10 @@ private:
     Color TintFor(const Graphic& g) const;
     const std::vector<uint32_t>& Triangles(PolygonGraphic& p);
     void Prune();
+
+    // The clip of the subtree being walked (RectMask), with whether there is one.
+    bool _clipped = false;
+    Rect _clip;
 
     SelectableTints _tints;
     std::unordered_map<const PolygonGraphic*, PolygonCache> _polygons;

@@ -109,6 +109,8 @@ struct SdlBackend::Impl {
     }
 
     void Poll() {
+        // The input method opens only while a text field has focus.
+        input.SyncTextInput();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {

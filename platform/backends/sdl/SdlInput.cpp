@@ -105,6 +105,7 @@ void SdlInput::SetAppPaused(bool paused) {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e) {
+    if (_text.HandleEvent(e, _viewport)) return true;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         // Touch screens also raise mouse events; the finger events already carry those touches.

@@ -11,6 +11,8 @@
 // - focus lost or the window minimised is the app going to the background: every finger is
 //   lifted and every component gets OnApplicationPause(true); focus back / restored sends
 //   OnApplicationPause(false). Each change is sent once.
+// - text input and editing (input methods), editing keys while a text field has focus, and the
+//   mouse wheel / touchpad scroll go through SdlTextInput first.
 #include <SDL.h>
 
 #include <array>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "platform/backends/sdl/CanvasViewport.h"
+#include "platform/backends/sdl/SdlTextInput.h"
 #include "platform/engine/EngineMath.h"
 
 namespace Quorlin::Platform {
@@ -50,6 +53,9 @@ public:
     // Handles one event; true when it was input this class consumed.
     bool HandleEvent(const SDL_Event& e);
 
+    // Starts or stops SDL's text input as a text field gains or loses focus; once per frame.
+    void SyncTextInput() { _text.Sync(_viewport); }
+
     // Lifts every finger this class holds (and every engine finger).
     void ReleaseAll();
     bool AppPaused() const { return _paused; }
@@ -69,6 +75,8 @@ private:
     // Source (mouse, touch finger, lane key) -> engine finger id.
     std::map<int64_t, int> _fingers;
     bool _paused = false;
+    // Text, composition and editing keys for the focused field; wheel steps for scroll areas.
+    SdlTextInput _text;
 };
 
 } // namespace Quorlin::Platform

@@ -119,6 +119,25 @@ void SdlRenderer::DrawBase() {
 }
 
 void SdlRenderer::DrawCommandNow(const DrawCommand& cmd) {
+    if (cmd.clipped) {
+        // The command's clip (canvas, y up) in output pixels, within the canvas's own clip.
+        const Vec2 a = _viewport.CanvasToWindow({cmd.clip.x, cmd.clip.y + cmd.clip.height});
+        const Vec2 b = _viewport.CanvasToWindow({cmd.clip.x + cmd.clip.width, cmd.clip.y});
+        const int x0 = std::max(_clip.x, static_cast<int>(std::floor(std::min(a.x, b.x))));
+        const int y0 = std::max(_clip.y, static_cast<int>(std::floor(std::min(a.y, b.y))));
+        const int x1 = std::min(_clip.x + _clip.w, static_cast<int>(std::ceil(std::max(a.x, b.x))));
+        const int y1 = std::min(_clip.y + _clip.h, static_cast<int>(std::ceil(std::max(a.y, b.y))));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(_renderer, &clip);
+        DrawCommandKind(cmd);
+        SDL_RenderSetClipRect(_renderer, &_clip);
+        return;
+    }
+    DrawCommandKind(cmd);
+}
+
+void SdlRenderer::DrawCommandKind(const DrawCommand& cmd) {
     switch (cmd.kind) {
     case DrawKind::Image:
         DrawImage(cmd);

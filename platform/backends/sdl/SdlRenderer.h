@@ -90,6 +90,7 @@ private:
 
     void DrawBase();
     void DrawCommandNow(const DrawCommand& cmd);
+    void DrawCommandKind(const DrawCommand& cmd);
     void DrawImage(const DrawCommand& cmd);
     void DrawUprightImage(const DrawCommand& cmd, SpriteTexture* sprite, SDL_Color col);
     void DrawText(const DrawCommand& cmd);

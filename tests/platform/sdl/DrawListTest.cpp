@@ -6,6 +6,7 @@
 #include "platform/engine/CanvasGroup.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RectMask.h"
 
 using namespace Quorlin::Platform;
 
@@ -129,6 +130,29 @@ TEST_F(DrawListTest, PolygonIsTriangulatedInCanvasSpaceOnlyWhenDirty) {
     Node::DestroyImmediate(n);
     builder.Build();
     EXPECT_EQ(builder.CachedPolygons(), 0u);
+}
+
+TEST_F(DrawListTest, MasksClipTheirSubtreeAndDropWhatLiesWhollyOutside) {
+    // Outer mask: canvas (440..640, 860..1060); inner mask narrower on the right.
+    Node* outer = Node::Create("Outer");
+    outer->SetSize({200, 200});
+    outer->AddComponent<RectMask>();
+    Node* inner = Node::Create("Inner", outer);
+    inner->SetSize({200, 200});
+    inner->SetLocalPosition({50, 0, 0});
+    inner->AddComponent<RectMask>();
+    auto* inside = AddImage("Inside", inner, {1, 0, 0, 1});
+    auto* away = AddImage("Away", inner, {0, 1, 0, 1});
+    away->GetNode()->SetLocalPosition({0, 500, 0});
+    auto* sibling = AddImage("Sibling", nullptr, {0, 0, 1, 1});
+
+    const auto list = builder.Build();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].source, inside);
+    EXPECT_TRUE(list[0].clipped);
+    EXPECT_EQ(list[0].clip, (Rect{490, 860, 150, 200}));
+    EXPECT_EQ(list[1].source, sibling);
+    EXPECT_FALSE(list[1].clipped) << "a mask's clip ends with its subtree";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RectMask.h"
 
 using namespace Quorlin::Platform;
 
@@ -235,6 +236,23 @@ TEST_F(SdlRendererTest, BarsAroundTheCanvasStayClear) {
     ExpectColor(At(225, 480), {51, 51, 51});
     ExpectColor(At(235, 480), {255, 0, 0});
     ExpectColor(At(500, 100), {255, 255, 255});
+}
+
+TEST_F(SdlRendererTest, AMaskClipsItsSubtreeToItsRectangle) {
+    // A 400x400 mask at canvas (340..740, 760..1160) -> window (170..370, 380..580); its child
+    // is a 1000x1000 red square centred on it.
+    Node* mask = Box("Mask", {540, 960}, {400, 400});
+    mask->AddComponent<RectMask>();
+    Node* big = Node::Create("Big", mask);
+    big->SetSize({1000, 1000});
+    big->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+    Draw();
+    ExpectColor(At(270, 480), {255, 0, 0});
+    ExpectColor(At(175, 385), {255, 0, 0});
+    ExpectColor(At(160, 480), {0, 0, 0});
+    ExpectColor(At(380, 480), {0, 0, 0});
+    ExpectColor(At(270, 370), {0, 0, 0});
+    ExpectColor(At(270, 590), {0, 0, 0});
 }
 
 } // namespace
