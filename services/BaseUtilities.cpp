@@ -167,7 +167,10 @@ std::string BaseUtilities::MailtoUrl(const std::string& to, const std::string& s
 
 void BaseUtilities::SendEmail(const std::string& to, const std::string& subject, const std::string& cc,
                               const std::string& bcc, const std::string& body) {
-    const std::string url = MailtoUrl(to, subject, cc, bcc, body);
+    OpenUrl(MailtoUrl(to, subject, cc, bcc, body));
+}
+
+void BaseUtilities::OpenUrl(const std::string& url) {
     if (const auto& hook = ServiceHooks::Current().openUrl) {
         hook(url);
     } else {

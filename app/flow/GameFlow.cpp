@@ -18,6 +18,7 @@
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
+#include "screens/Setting.h"
 #include "services/ABManager.h"
 #include "services/Tracker.h"
 #include "services/NetworkHelper.h"
@@ -34,6 +35,7 @@ void GameFlow::Prepare() {
     RegisterDialogComponents();
     LoadingPresenter::Register();
     MainRoomHolder::Register();
+    RegisterSettingComponents();
     LocalizationManager::Instance()->LoadLocalizedText();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
