@@ -1,6 +1,7 @@
 #include "screens/MainRoomHolder.h"
 
 #include <memory>
+#include <utility>
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -23,6 +24,17 @@ void MainRoomHolder::StartGuide() {
         std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
 }
 
+namespace {
+bool& SettingsOnStart() {
+    static bool open = false;
+    return open;
+}
+} // namespace
+
+void MainRoomHolder::OpenSettingsOnStart(bool open) {
+    SettingsOnStart() = open;
+}
+
 void MainRoomHolder::Load(const P::LayoutFields& f) {
     guideButton = f.ComponentValue<P::Button>("guideButton");
     if (f.Has("settingsButton")) settingsButton = f.ComponentValue<P::Button>("settingsButton");
@@ -39,6 +51,7 @@ void MainRoomHolder::Start() {
     const std::string shake = SoundManager::SettingKeyStr(SettingItem::Shake);
     auto& store = P::SettingsStore::Instance();
     if (store.HasKey(shake)) sound.needVibrate = store.GetInt(shake) == 1;
+    if (std::exchange(SettingsOnStart(), false)) Setting::Open();
 }
 
 void MainRoomHolder::OnDestroy() {

@@ -17,6 +17,8 @@ public:
     static void Register();
     // Opens the guide room with the tutorial stage of the interface's language.
     static void StartGuide();
+    // Opens the settings panel as the next main list starts (the window's --settings).
+    static void OpenSettingsOnStart(bool open);
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 

@@ -21,10 +21,16 @@ float Distance(P::Vec3 a, P::Vec3 b) {
 void OnOff::Load(const P::LayoutFields& f) {
     img = f.ComponentValue<P::Image>("img");
     if (f.Has("button")) _button = f.ComponentValue<P::Button>("button");
+    if (f.Has("track")) track = f.ComponentValue<P::Image>("track");
+    onColor = f.ColorValue("onColor", onColor);
+    offColor = f.ColorValue("offColor", offColor);
 }
 
 void OnOff::Awake() {
     if (auto* b = _button.Get()) _listener = b->OnClick().AddListener([this] { Click(); });
+    // The ends are known once the layout is built, so a state set before the first frame (the
+    // panel sets every switch as it opens) already shows in that frame.
+    TakeEnds();
 }
 
 void OnOff::OnDestroy() {
@@ -36,17 +42,23 @@ P::Node* OnOff::Knob() const {
     return image ? image->GetNode() : nullptr;
 }
 
-void OnOff::Start() {
+void OnOff::TakeEnds() {
     P::Node* knob = Knob();
+    if (!knob || _started) return;
     P::Node* moveTo = GetNode()->Find("moveTo");
-    if (!knob) return;
     _targetA = knob->LocalPosition();
     _targetB = moveTo ? moveTo->LocalPosition() : _targetA;
     _started = true;
-    PlaceKnob();
+}
+
+void OnOff::Start() {
+    TakeEnds();
+    if (!_isMove) PlaceKnob();
 }
 
 void OnOff::PlaceKnob() {
+    TakeEnds();
+    if (auto* t = track.Get()) t->SetColor(isOpen ? onColor : offColor);
     if (P::Node* knob = Knob(); knob && _started) {
         knob->SetLocalPosition(isOpen ? _targetB : _targetA);
         _target = isOpen ? _targetA : _targetB;
@@ -64,6 +76,7 @@ void OnOff::Click() {
     if (_isMove || !Knob()) return;
     _isMove = true;
     isOpen = !isOpen;
+    if (auto* t = track.Get()) t->SetColor(isOpen ? onColor : offColor);
     if (_changedHandler) {
         ChangedHandler h = _changedHandler;
         h(this);

@@ -17,6 +17,10 @@ public:
 
     Quorlin::Platform::ComponentRef<Quorlin::Platform::Image> img;
     bool isOpen = false;
+    // The track, tinted by the state (optional).
+    Quorlin::Platform::ComponentRef<Quorlin::Platform::Image> track;
+    Quorlin::Platform::Color onColor{1, 1, 1, 1};
+    Quorlin::Platform::Color offColor{1, 1, 1, 1};
 
     void SetChangedHandler(ChangedHandler handler) { _changedHandler = std::move(handler); }
     // Sets the state without telling the handler; the knob jumps to its end.
@@ -33,6 +37,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void TakeEnds();
     void PlaceKnob();
     Quorlin::Platform::Node* Knob() const;
 

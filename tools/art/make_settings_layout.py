@@ -26,15 +26,16 @@ KNOB_TRAVEL = (TRACK_W - KNOB) // 2 - 8
 def switch_row(name, y, label_key, fallback):
     base = f"Panel/{name}/Switch"
     track = node("Switch", size=[TRACK_W, TRACK_H], position=[ROW_W // 2 - TRACK_W // 2 - 24, 0],
-                 components=[image(rounded(TRACK_W, TRACK_H, TRACK_H // 2, SECONDARY, "setting_switch_track"),
-                                   raycast=True),
+                 components=[image(rounded(TRACK_W, TRACK_H, TRACK_H // 2, TEXT, "setting_switch_track"),
+                                   color=SECONDARY, raycast=True),
                              {"type": "Button", "targetGraphic": {"$node": base}},
-                             {"type": "OnOff", "img": {"$node": base + "/Knob"}, "button": {"$node": base}}],
+                             {"type": "OnOff", "img": {"$node": base + "/Knob"}, "button": {"$node": base},
+                              "track": {"$node": base}, "onColor": ACCENT, "offColor": SECONDARY}],
                  children=[
-                     node("OnMark", size=[TRACK_W - 2 * KNOB, TRACK_H], position=[-KNOB // 2, 0],
-                          components=[text("ON", 30, ACCENT), localized("setting_on")]),
-                     node("OffMark", size=[TRACK_W - 2 * KNOB, TRACK_H], position=[KNOB // 2, 0],
-                          components=[text("OFF", 30, TEXT_DIM), localized("setting_off")]),
+                     node("OnMark", size=[TRACK_W - KNOB - 8, TRACK_H], position=[-40, 0],
+                          components=[text("ON", 28), localized("setting_on")]),
+                     node("OffMark", size=[TRACK_W - KNOB - 8, TRACK_H], position=[40, 0],
+                          components=[text("OFF", 28, TEXT_DIM), localized("setting_off")]),
                      node("Knob", size=[KNOB, KNOB], position=[-KNOB_TRAVEL, 0],
                           components=[image(circle(KNOB, TEXT, "setting_switch_knob"))]),
                      node("moveTo", size=[KNOB, KNOB], position=[KNOB_TRAVEL, 0]),
