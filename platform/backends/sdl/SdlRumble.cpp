@@ -45,6 +45,12 @@ SDL_GameController* Controller(RumbleState& s) {
 
 bool SdlRumble::Vibrate(int64_t milliseconds) {
     auto& s = State();
+    // Without the window (headless runs) SDL stays untouched.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (!s.saidNone) Log::Tagged("SdlRumble", "no window, so no game controller; vibrations are skipped");
+        s.saidNone = true;
+        return false;
+    }
     if (!s.started) {
         s.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         if (!s.started) {

@@ -1,6 +1,7 @@
 #pragma once
 // Device vibration on the desktop: a short rumble of the first connected game controller that
-// can rumble. Without one a vibration does nothing (said once in the log). Main thread only.
+// can rumble. Without one, or without the window, a vibration does nothing (said once in the
+// log). Main thread only.
 #include <cstdint>
 
 namespace Quorlin::Platform {

@@ -103,6 +103,9 @@ void GameStageController::FindLayoutNodes() {
     if (!coverImage) coverImage = ImageAt(reviveAlertContainer.Get(), "CoverImage");
     _hud.Find(root);
     if (auto* results = _hud.results.Get()) results->SetHaptics(std::make_shared<SettingsHaptics>());
+    // The sound player synthesises its sounds when it is made: here, not in the frame of the
+    // first countdown click.
+    SoundManager::Instance();
     _continueCountdown.Bind(continueCountDownNumberObj.Get(), {CountDown3, CountDown2, CountDown1});
     _reviveOffer.Bind(reviveCountdownContainer.Get(), reviveAlertContainer.Get(), ReviveCountDownSprites);
 }
