@@ -7,6 +7,7 @@
 #include "screens/DialogComponents.h"
 #include "screens/FeedbackMail.h"
 #include "screens/I18N.h"
+#include "screens/OffsetEntry.h"
 #include "screens/UISound.h"
 #include "services/BaseUtilities.h"
 #include "services/Tracker.h"
@@ -20,6 +21,7 @@ void RegisterSettingComponents() {
     if (P::ComponentRegistry::IsRegistered("Setting")) return;
     RegisterDialogComponents();
     P::ComponentRegistry::Register<OnOff>("OnOff");
+    P::ComponentRegistry::Register<OffsetEntry>("OffsetEntry");
     P::ComponentRegistry::Register<Setting>("Setting");
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ScreensTestSupport.h"
@@ -261,6 +263,34 @@ TEST_F(SettingTest, CloseAndEscapeBothClickBackAndRemoveThePanel) {
         EXPECT_EQ(SoundManager::Instance().LastPlayed(), SoundType::Back) << byKey;
         Frame();
         EXPECT_TRUE(P::SceneManager::Instance().FindObjectsOfType<Setting>().empty()) << byKey;
+    }
+}
+
+TEST_F(SettingTest, TheAudioOffsetStepsWithinItsRangeAndIsStored) {
+    struct Case {
+        std::optional<int> stored;
+        int presses; // + for plus, - for minus
+        int shown;
+    };
+    const Case cases[] = {{std::nullopt, 2, 10}, {40, -3, 25}, {5000, 1, 1000}, {-1000, -1, -1000}};
+    for (const Case& c : cases) {
+        auto& store = P::SettingsStore::Instance();
+        if (c.stored)
+            store.SetInt("audio_output_offset_ms", *c.stored);
+        else
+            store.DeleteKey("audio_output_offset_ms");
+        Setting* panel = OpenPanel();
+        P::Node* row = panel->GetNode()->FindPath("Panel/OffsetRow");
+        ASSERT_NE(row, nullptr);
+        P::Button* button = row->Find(c.presses > 0 ? "Plus" : "Minus")->GetComponent<P::Button>();
+        for (int i = 0; i < std::abs(c.presses); ++i)
+            button->Click();
+        const std::string shown = row->Find("Value")->GetComponent<P::Text>()->String();
+        EXPECT_EQ(shown, (c.shown > 0 ? "+" : "") + std::to_string(c.shown) + " ms");
+        ASSERT_TRUE(store.Open(_root / "data"));
+        EXPECT_EQ(store.GetInt("audio_output_offset_ms", 12345), c.shown);
+        panel->Close();
+        Frame();
     }
 }
 

@@ -17,7 +17,7 @@ from layout_common import (ACCENT, PANEL, PANEL_DEEP, TEXT, TEXT_DIM, circle, im
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
 SECONDARY = "#3A4062"
-PANEL_W, PANEL_H = 900, 1240
+PANEL_W, PANEL_H = 900, 1400
 ROW_W, ROW_H = 780, 130
 TRACK_W, TRACK_H, KNOB = 180, 84, 68
 KNOB_TRAVEL = (TRACK_W - KNOB) // 2 - 8
@@ -49,6 +49,29 @@ def switch_row(name, y, label_key, fallback):
                 ])
 
 
+def offset_row(y):
+    """The audio-output offset: a label, the value between a − and a + button."""
+    base = "Panel/OffsetRow"
+
+    def step(name, x, glyph):
+        return node(name, size=[84, 84], position=[x, 0],
+                    components=[image(circle(84, SECONDARY, "setting_step"), raycast=True),
+                                {"type": "Button", "targetGraphic": {"$node": f"{base}/{name}"}}],
+                    children=[node("Label", **FULL, components=[text(glyph, 48)])])
+
+    return node("OffsetRow", size=[ROW_W, ROW_H], position=[0, y],
+                components=[image(rounded(ROW_W, ROW_H, 30, PANEL_DEEP, "setting_row")),
+                            {"type": "OffsetEntry", "minusButton": {"$node": base + "/Minus"},
+                             "plusButton": {"$node": base + "/Plus"}, "valueLabel": {"$node": base + "/Value"}}],
+                children=[
+                    node("Label", size=[360, ROW_H], position=[-ROW_W // 2 + 40 + 180, 0],
+                         components=[text("Audio offset", 44, TEXT, "left"), localized("setting_audio_offset")]),
+                    step("Minus", 84, "\u2212"),
+                    node("Value", size=[150, ROW_H], position=[204, 0], components=[text("0 ms", 38, TEXT_DIM)]),
+                    step("Plus", 324, "+"),
+                ])
+
+
 def pill(name, y, label_key, fallback, color=SECONDARY, sprite="setting_button"):
     path = f"Panel/Buttons/{name}"
     return node(name, size=[ROW_W, 110], position=[0, y],
@@ -62,12 +85,13 @@ panel = node("Panel", size=[PANEL_W, PANEL_H],
              children=[
                  node("Accent", size=[PANEL_W, 12], position=[0, PANEL_H // 2 - 12],
                       components=[image(rounded(PANEL_W, 12, 6, ACCENT, "dialog_accent"))]),
-                 node("Title", size=[700, 90], position=[0, 500],
+                 node("Title", size=[700, 90], position=[0, 590],
                       components=[text("Settings", 58), localized("setting_title")]),
-                 switch_row("EffectRow", 330, "setting_sound_effect", "Sound effects"),
-                 switch_row("VoiceRow", 180, "setting_music", "Music"),
-                 switch_row("ShakeRow", 30, "setting_vibration", "Vibration"),
-                 node("Buttons", size=[ROW_W, 420], position=[0, -250], children=[
+                 switch_row("EffectRow", 430, "setting_sound_effect", "Sound effects"),
+                 switch_row("VoiceRow", 280, "setting_music", "Music"),
+                 switch_row("ShakeRow", 130, "setting_vibration", "Vibration"),
+                 offset_row(-20),
+                 node("Buttons", size=[ROW_W, 420], position=[0, -300], children=[
                      pill("FeedbackButton", 135, "setting_feedback", "Feedback by mail", ACCENT,
                           "dialog_button_primary_wide"),
                      pill("PolicyButton", 0, "setting_privacy_policy", "Privacy policy"),
@@ -79,7 +103,7 @@ panel = node("Panel", size=[PANEL_W, PANEL_H],
                       children=[node("Cross", **FULL, components=[text("\u00d7", 52, "#E8EAF4")])]),
              ])
 
-show = node("ShowPanel", size=[PANEL_W, 60], position=[0, -545],
+show = node("ShowPanel", size=[PANEL_W, 60], position=[0, -625],
             children=[node("Version", **FULL, components=[text("", 34, TEXT_DIM)])])
 
 prefab = node("SetPanel", **FULL,
