@@ -14,6 +14,7 @@
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "content/hub/TutorialStage.h"
+#include "content/music/SoundManager.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -95,7 +96,7 @@ void LoadingPresenter::Awake() {
     if (shown) shown->SetActive(true);
     if (hidden) hidden->SetActive(false);
     if (auto* t = tipText.Get()) t->SetText(I18N::Text(_shownTip == 1 ? "guide_single_hold" : "guide_single_hit"));
-    // The background music would stop here; the sound manager is not part of the game yet.
+    SoundManager::Instance().StopBGM();
 }
 
 void LoadingPresenter::Start() {
@@ -214,7 +215,7 @@ Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {
             std::rethrow_exception(decodeFailure);
         }
         if (!state->presenter) throw P::OperationCanceled();
-        // The sound manager would record *musicPath as the latest song here once it exists.
+        SoundManager::Instance().SaveLatestSongFilePath(*musicPath);
         hub.SetStageModel(stage);
         state->Show(0.99f);
         beatmap->NumberActions();

@@ -1,12 +1,12 @@
 #pragma once
 // The interface sound effects the dialogs and screens ask for. The app-wide sound player
-// installs itself as the player; until it does (tests, tools), a request is a no-op, so the
-// dialogs never depend on audio being up.
+// installs itself as the player at start-up; until it does (tests, tools), a request is a
+// no-op, so the dialogs never depend on audio being up.
 #include <functional>
 
-namespace Korvo::Game {
+#include "content/music/SoundType.h"
 
-enum class SoundType { Back = 0, CountDown = 1, Next = 2, Play = 3 };
+namespace Korvo::Game {
 
 class UISound {
 public:

@@ -1,5 +1,7 @@
 #include "services/BaseUtilities.h"
 
+#include <atomic>
+
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "services/AndroidHelper.h"
@@ -148,7 +150,10 @@ void BaseUtilities::Vibrate(int64_t milliseconds) {
     if (const auto& hook = ServiceHooks::Current().vibrate) {
         hook(milliseconds);
     } else {
-        Log::Tagged("BaseUtilities", "Vibrate " + std::to_string(milliseconds) + " ms (no vibrator)");
+        // Said once: the play room vibrates on every judgement, and a frame must not allocate.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            Log::Tagged("BaseUtilities", "Vibrate " + std::to_string(milliseconds) + " ms (no vibrator)");
     }
 }
 
@@ -167,7 +172,10 @@ std::string BaseUtilities::MailtoUrl(const std::string& to, const std::string& s
 
 void BaseUtilities::SendEmail(const std::string& to, const std::string& subject, const std::string& cc,
                               const std::string& bcc, const std::string& body) {
-    const std::string url = MailtoUrl(to, subject, cc, bcc, body);
+    OpenUrl(MailtoUrl(to, subject, cc, bcc, body));
+}
+
+void BaseUtilities::OpenUrl(const std::string& url) {
     if (const auto& hook = ServiceHooks::Current().openUrl) {
         hook(url);
     } else {

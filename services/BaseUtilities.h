@@ -38,6 +38,8 @@ public:
                                 const Korvo::Netwrok::SignedRequest& request);
     static std::string UUID();
     static void Vibrate(int64_t milliseconds);
+    // The system URL opener (the openUrl hook); without one the address is only logged.
+    static void OpenUrl(const std::string& url);
     static void SendEmail(const std::string& to, const std::string& subject, const std::string& cc,
                           const std::string& bcc, const std::string& body);
 

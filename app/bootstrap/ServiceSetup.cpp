@@ -1,5 +1,7 @@
 #include "app/bootstrap/ServiceSetup.h"
 
+#include "app/bootstrap/DeviceHooks.h"
+
 #include "platform/core/Random.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Uuid.h"
@@ -64,6 +66,7 @@ Korvo::Utility::ServiceHooks ServiceSetup::PlatformHooks() {
     hooks.logNonFatalCrash = [](const std::exception& e) { Korvo::Game::CrashlyticsHelper::LogNonFatalCrash(e); };
     AddTrackingHooks(hooks);
     AddRemoteFlags(hooks);
+    DeviceHooks::Add(hooks);
     return hooks;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
+#include "screens/MainRoomHolder.h"
 
 namespace Quorlin::App {
 
@@ -38,6 +39,7 @@ struct FlowArguments {
     std::string screenshot;
     bool software = false;
     double pauseAtMs = -1;
+    bool openSettings = false;
     std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::vector<std::string> playArgs; // handed to the play runner's parser
 };
@@ -57,6 +59,8 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             if (!TakeValue(argc, argv, i, out.contentDir)) return false;
         } else if (a == "--software") {
             out.software = windowOnly = true;
+        } else if (a == "--settings") {
+            out.openSettings = windowOnly = true;
         } else if (a == "--screenshot") {
             if (!TakeValue(argc, argv, i, out.screenshot)) return false;
             windowOnly = true;
@@ -212,6 +216,7 @@ int RunInWindow(const FlowArguments& args) {
         ReportAudioProblem(backend.AudioProblem());
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
+        Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
         GameFlow::AttachControllers({});
         GameFlow::Begin(stage);
         WindowLoopOptions loop;

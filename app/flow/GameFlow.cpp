@@ -19,6 +19,7 @@
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
+#include "screens/Setting.h"
 #include "screens/SongsManager.h"
 #include "services/ABManager.h"
 #include "services/NetworkHelper.h"
@@ -36,6 +37,7 @@ void GameFlow::Prepare() {
     RegisterDialogComponents();
     LoadingPresenter::Register();
     MainRoomHolder::Register();
+    RegisterSettingComponents();
     LocalizationManager::Instance()->LoadLocalizedText();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });

@@ -33,11 +33,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "paused") return PlayMoment::Paused;
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
+    if (name == "settings") return PlayMoment::Settings;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -46,6 +47,11 @@ bool IsAtPlayMoment(PlayMoment moment) {
         return SceneHelper::IsInScene(SceneHelper::kLoading);
     case PlayMoment::MainRoom:
         return SceneHelper::IsInScene(SceneHelper::kMainRoom);
+    case PlayMoment::Settings: {
+        // The settings panel open over the main list.
+        auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
+        return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
+    }
     default:
         break;
     }

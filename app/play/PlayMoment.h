@@ -15,10 +15,10 @@
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, start, countdown, playing, paused, revive, mainroom" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom, settings" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "content/music/SoundManager.h"
 #include <nlohmann/json.hpp>
 
 #include "LoadingFixture.h"
@@ -153,6 +155,25 @@ TEST_F(LoadingSceneTest, UncachedStageDownloadsBothFilesAndOpensThePlayRoomWithT
     EXPECT_EQ(BeatmapResourceManager::Instance().bpmFetcher, nullptr) << "nothing of the load is left";
     EXPECT_EQ(RetryDialog(), nullptr);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LoadingSceneTest, TheLoadStopsTheMenuMusicAndRecordsTheSongForTheMainList) {
+    auto& sound = SoundManager::Instance();
+    sound.Reset();
+    sound.PlayBGM(); // nothing loaded yet: the built-in menu loop
+    ASSERT_TRUE(sound.IsBGMPlaying());
+    PublishSong();
+    SceneHelper::ShowPlayRoom(Stage("/content/song.bpm", "/content/song.bpmd"), "home");
+    Frame();
+    EXPECT_FALSE(sound.IsBGMPlaying()) << "the loading scene stops the music as it opens";
+    EXPECT_FALSE(sound.NeedBGMPlaying());
+    ASSERT_TRUE(RunUntilScene("PlayRoom"));
+
+    const std::string latest = P::SettingsStore::Instance().GetString(SoundManager::bgmKey);
+    EXPECT_EQ(latest, "file://" + BeatmapResourceManager::Instance().PlayingBPMDPath());
+    EXPECT_TRUE(SoundManager::IsInsideDirectory(latest, CacheManager::persistentDataPath()))
+        << "the recorded song is one the main list may play";
+    sound.Reset();
 }
 
 TEST_F(LoadingSceneTest, CachedStageOnlyRefreshesOverTheNetworkAndAFailedRefreshKeepsTheStage) {

@@ -32,9 +32,17 @@ card = node("Card", size=[880, 760], position=[0, 80],
                                     components=[text("", 46), localized("main_start_guide")])]),
             ])
 
+# The settings panel opens from a round button in the top right corner.
+settings = node("SettingsButton", size=[120, 120], position=[440, 860],
+                components=[image(circle(120, PANEL, "main_holder_settings"), raycast=True),
+                            {"type": "Button", "targetGraphic": {"$node": "Canvas/SettingsButton"}}],
+                children=[node("Label", **FULL, components=[text("\u2261", 64, TEXT_DIM)])])
+
 scene = {"nodes": [node("Canvas", **FULL,
                         components=[{"type": "MainRoomHolder",
-                                     "guideButton": {"$node": "Canvas/Card/GuideButton"}}],
-                        children=[node("Background", **FULL, components=[image(color=BACKGROUND)]), card])]}
+                                     "guideButton": {"$node": "Canvas/Card/GuideButton"},
+                                     "settingsButton": {"$node": "Canvas/SettingsButton"}}],
+                        children=[node("Background", **FULL, components=[image(color=BACKGROUND)]), card,
+                                  settings])]}
 
 pathlib.Path("assets/Scenes/MainRoom.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")

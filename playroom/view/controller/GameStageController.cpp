@@ -21,6 +21,7 @@
 #include "playroom/view/cells/BeatmapCellView.h"
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/controller/SettingsHaptics.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
@@ -101,6 +102,10 @@ void GameStageController::FindLayoutNodes() {
     }
     if (!coverImage) coverImage = ImageAt(reviveAlertContainer.Get(), "CoverImage");
     _hud.Find(root);
+    if (auto* results = _hud.results.Get()) results->SetHaptics(std::make_shared<SettingsHaptics>());
+    // The sound player synthesises its sounds when it is made: here, not in the frame of the
+    // first countdown click.
+    SoundManager::Instance();
     _continueCountdown.Bind(continueCountDownNumberObj.Get(), {CountDown3, CountDown2, CountDown1});
     _reviveOffer.Bind(reviveCountdownContainer.Get(), reviveAlertContainer.Get(), ReviveCountDownSprites);
 }
