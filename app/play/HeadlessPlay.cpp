@@ -13,7 +13,7 @@
 #include "app/play/PlayDriver.h"
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
-#include "app/play/SimulatedADLoader.h"
+#include "app/play/HouseAds.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -138,15 +138,7 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     Korvo::Game::RegisterPlayRoomTouchComponents();
     Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
     Korvo::Game::SceneHelper::Reset();
-    auto& ads = Korvo::Ads::ADManager::Instance();
-    ads.Reset();
-    std::vector<std::shared_ptr<SimulatedADLoader>> loaders;
-    if (options.ads == PlayOptions::Ads::Fill) {
-        auto rewarded = std::make_shared<SimulatedADLoader>(options.revive == PlayOptions::Revive::Accept);
-        auto interstitial = std::make_shared<SimulatedADLoader>(true);
-        ads.AddLoader(Korvo::Ads::ADPlacement::manual, rewarded);
-        ads.AddLoader(Korvo::Ads::ADPlacement::passive, interstitial);
-    }
+    HouseAds::Install(options);
 
     frames.SetTimeLimitSeconds(TimeLimitSeconds(*beatmap, clip->Length()));
     frames.Open();
