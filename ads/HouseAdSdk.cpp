@@ -16,18 +16,15 @@ HouseAdSdk::HouseAdSdk(Options options) : _options(options) {}
 HouseAdSdk::~HouseAdSdk() {
     *_alive = false;
     DismissOverlay();
-    for (const auto id : _pending)
-        MainThreadDispatcher::Instance().CancelDelayed(id);
 }
 
 void HouseAdSdk::Later(double seconds, std::function<void()> work) {
-    // Work of a destroyed SDK is dropped: the alive flag outlives the SDK.
+    // Work of a destroyed SDK is dropped: the alive flag outlives the SDK, so nothing needs
+    // cancelling (a destructor that runs at exit must not reach for the dispatcher).
     std::weak_ptr<bool> alive = _alive;
-    const auto id = MainThreadDispatcher::Instance().PostAfter(seconds, [alive, work = std::move(work)] {
+    MainThreadDispatcher::Instance().PostAfter(seconds, [alive, work = std::move(work)] {
         if (auto flag = alive.lock(); flag && *flag) work();
     });
-    _pending.push_back(id);
-    if (_pending.size() > 64) _pending.erase(_pending.begin(), _pending.begin() + 32);
 }
 
 void HouseAdSdk::InitializeSdk() {

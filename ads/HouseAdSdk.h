@@ -82,7 +82,6 @@ private:
     int _displays = 0;
     uint64_t _displaySerial = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    std::vector<uint64_t> _pending;
     Quorlin::Platform::ComponentRef<HouseAdOverlay> _overlay;
     void DismissOverlay();
 };

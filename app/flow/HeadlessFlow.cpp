@@ -45,14 +45,14 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
     AssetCatalogue::Instance().SetRoot(assetsDir);
     SceneHelper::Reset();
     Korvo::Game::PlayRoomCenter::Instance().TryDestroyRoom();
-    Quorlin::Play::HouseAds::Install(options);
-    Korvo::Game::AdToast::Install();
-
     HeadlessBackend::Options backendOptions;
     backendOptions.fps = options.fps;
     backendOptions.wallClockStartMs = 0;
     backendOptions.randomSeed = 1;
     _backend = std::make_unique<HeadlessBackend>(backendOptions);
+    // After the backend exists: the network's callbacks are due on its frame clock.
+    Quorlin::Play::HouseAds::Install(options, false);
+    Korvo::Game::AdToast::Install();
     Engine::Instance().Attach();
     TouchInput::Instance().SetScreenSize({Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
     GameFlow::Prepare();

@@ -138,10 +138,10 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     Korvo::Game::RegisterPlayRoomTouchComponents();
     Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
     Korvo::Game::SceneHelper::Reset();
-    HouseAds::Install(options);
-
     frames.SetTimeLimitSeconds(TimeLimitSeconds(*beatmap, clip->Length()));
     frames.Open();
+    // After the frames' backend exists: the network's callbacks are due on its frame clock.
+    HouseAds::Install(options, !frames.EndsAtTimeLimit());
     // However the run ends (the play's ending, a stop, an exception), scenes and services go
     // before the frames' backend does.
     struct EndOfRun {

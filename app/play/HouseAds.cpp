@@ -7,7 +7,7 @@
 
 namespace Quorlin::Play {
 
-void HouseAds::Install(const PlayOptions& options) {
+void HouseAds::Install(const PlayOptions& options, bool inWindow) {
     using Korvo::Ads::HouseAdSdk;
     Korvo::Ads::ADManager::Instance().Reset();
     Korvo::Ads::ADHelper::Reset();
@@ -23,7 +23,7 @@ void HouseAds::Install(const PlayOptions& options) {
         sdkOptions.inventory = HouseAdSdk::Inventory::Fail;
         break;
     }
-    if (options.headless) {
+    if (!inWindow) {
         sdkOptions.countdownSeconds = kCountdownSeconds;
         sdkOptions.leaveAfterSeconds = options.revive == PlayOptions::Revive::Accept ? -1.0 : kLeaveAfterSeconds;
     } else {

@@ -16,7 +16,8 @@ public:
     static constexpr double kWindowCountdownSeconds = 5.0;
 
     // Forgets the ads of an earlier run, installs the network and starts the ad manager.
-    static void Install(const PlayOptions& options);
+    // `inWindow`: the player sees the card and closes it (else the runner's player).
+    static void Install(const PlayOptions& options, bool inWindow);
 };
 
 } // namespace Quorlin::Play

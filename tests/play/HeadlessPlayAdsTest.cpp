@@ -39,7 +39,9 @@ TEST_F(HeadlessPlayAdsTest, WithoutInventoryTheOffersContinueShowsTheToast) {
         const auto out = Play(o);
         ASSERT_FALSE(toasts.empty());
         EXPECT_EQ(toasts.front(), "ad_no_fill_retry_later");
-        EXPECT_EQ(out.cells[4].result, "None"); // never revived
+        // Never revived: the offer stays open (the alert waits for its player) and the play
+        // does not reach its end.
+        EXPECT_NE(out.ending, "finish");
     }
 }
 
@@ -50,9 +52,11 @@ TEST_F(HeadlessPlayAdsTest, AFilledReviveIsWatchedToItsEndAndRefillsTheBlood) {
     o.revive = PlayOptions::Revive::Accept;
     const auto out = Play(o);
     EXPECT_TRUE(toasts.empty());
-    // Revived at the second miss: the play goes on to the later cells (missed as well, with
-    // revives in between), and the blood was refilled each time.
+    // Revived at every emptying of the blood: the play reaches its end and every cell is judged.
+    EXPECT_EQ(out.ending, "finish");
+    ASSERT_EQ(out.cells.size(), 5u);
     EXPECT_NE(out.cells[4].result, "None");
+    EXPECT_EQ(out.summary.progress, 100);
 }
 
 } // namespace
