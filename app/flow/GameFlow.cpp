@@ -1,7 +1,11 @@
 #include "app/flow/GameFlow.h"
 
+#include "ads/ADConfigManager.h"
+#include "ads/ADHelper.h"
 #include "app/bootstrap/ServiceStartup.h"
+#include "app/play/HouseAds.h"
 #include "platform/core/Log.h"
+#include "screens/AdToast.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -12,15 +16,15 @@
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/hud/PlayRoomTexts.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "screens/DialogComponents.h"
 #include "screens/HttpFailureTranslator.h"
 #include "screens/I18N.h"
-#include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "services/ABManager.h"
-#include "services/Tracker.h"
 #include "services/NetworkHelper.h"
+#include "services/Tracker.h"
 
 namespace Quorlin::App {
 
@@ -44,8 +48,8 @@ void GameFlow::Prepare() {
 std::vector<CatalogueRow> GameFlow::Catalogue() {
     std::optional<StageListData> list;
     try {
-        const auto response =
-            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
+        const auto response = Korvo::Utility::NetworkHelper::Send(
+            Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
         list = Korvo::Utility::NetworkHelper::DataInResponse<StageListData>(response.body);
     } catch (const P::HttpError& e) {
         throw CatalogueError(e.what());
@@ -87,6 +91,12 @@ P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
     } catch (const std::exception& e) {
         P::Log::Warning(std::string("GameFlow >> start-up services failed: ") + e.what());
     }
+    // The advertisements, once per process: the configuration's fetch (for the next launch),
+    // the not-ready toast and the manager over the house-ad network.
+    Korvo::Ads::ADConfigManager::Instance().DidFinishLaunch();
+    Quorlin::Play::HouseAds::InstallForGameIfNone();
+    Korvo::Game::AdToast::Install();
+    Korvo::Ads::ADHelper::DidFinishLaunch();
     GameFlow::OpenFirstScene(std::move(stage));
 }
 } // namespace

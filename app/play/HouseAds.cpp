@@ -38,4 +38,13 @@ void HouseAds::Install(const PlayOptions& options, bool inWindow) {
     Korvo::Ads::ADHelper::DidFinishLaunch();
 }
 
+void HouseAds::InstallForGameIfNone() {
+    if (Korvo::Ads::MediationSdk::Current() != nullptr) return;
+    Korvo::Ads::HouseAdSdk::Options sdkOptions;
+    sdkOptions.countdownSeconds = kWindowCountdownSeconds;
+    sdkOptions.autoClose = false;
+    sdkOptions.showOverlay = true;
+    Korvo::Ads::MediationSdk::Install(std::make_shared<Korvo::Ads::HouseAdSdk>(sdkOptions));
+}
+
 } // namespace Quorlin::Play

@@ -18,6 +18,9 @@ public:
     // Forgets the ads of an earlier run, installs the network and starts the ad manager.
     // `inWindow`: the player sees the card and closes it (else the runner's player).
     static void Install(const PlayOptions& options, bool inWindow);
+    // The game's own start (the window's flow): a filled network whose cards the player sees
+    // and closes, unless a network is installed already.
+    static void InstallForGameIfNone();
 };
 
 } // namespace Quorlin::Play
