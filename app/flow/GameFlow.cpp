@@ -4,8 +4,8 @@
 #include "ads/ADHelper.h"
 #include "app/bootstrap/ServiceStartup.h"
 #include "app/play/HouseAds.h"
-#include "platform/core/Log.h"
 #include "screens/AdToast.h"
+#include "platform/core/Log.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -16,15 +16,15 @@
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/hud/PlayRoomTexts.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
-#include "screens/DialogComponents.h"
 #include "screens/HttpFailureTranslator.h"
 #include "screens/I18N.h"
+#include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "services/ABManager.h"
-#include "services/NetworkHelper.h"
 #include "services/Tracker.h"
+#include "services/NetworkHelper.h"
 
 namespace Quorlin::App {
 
@@ -48,8 +48,8 @@ void GameFlow::Prepare() {
 std::vector<CatalogueRow> GameFlow::Catalogue() {
     std::optional<StageListData> list;
     try {
-        const auto response = Korvo::Utility::NetworkHelper::Send(
-            Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
+        const auto response =
+            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
         list = Korvo::Utility::NetworkHelper::DataInResponse<StageListData>(response.body);
     } catch (const P::HttpError& e) {
         throw CatalogueError(e.what());
