@@ -13,7 +13,7 @@ constexpr const char* kGlobal = "global options (before or after the command):\n
 
 constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
-    "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill]\n"
+    "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill|fail]\n"
     "                    [--revive accept|decline] [--json] [--quit-at MOMENT]\n"
     "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
     "\n"
@@ -29,8 +29,9 @@ constexpr const char* kPlay =
     "  --sid S, --aid A    the stage ids reported with the play\n"
     "  --fps N             headless frames a second (default 60)\n"
     "  --autoplay          every cell hit perfectly  --inputs FILE  scripted presses (\"<ms> down|up <lane>\")\n"
-    "  --ads none|fill     whether advertisements are available (revive offer, interstitial)\n"
-    "  --revive accept|decline  what the headless runner answers to the revive offer\n"
+    "  --ads none|fill|fail whether the house-ad network fills, has no fill or fails to load\n"
+    "  --revive accept|decline  what the headless runner answers to the revive offer (accept: the\n"
+    "                      window presses the offer's continue too)\n"
     "  --json              summary, ending and per-cell grades as one JSON object\n"
     "  --quit-at MOMENT    stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
     "  --frames N          close after N frames     --screenshot FILE  save the last frame as a PNG\n"
@@ -61,7 +62,7 @@ constexpr const char* kWindow =
 constexpr const char* kFlow =
     "usage: quorlin (--stage SID | --start) [--frames N] [--screenshot FILE] [--software] [--pause-at MS]\n"
     "               [--quit-at MOMENT] [--content DIR]\n"
-    "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill]\n"
+    "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill|fail]\n"
     "               [--revive accept|decline] [--json] [--quit-at MOMENT] [--content DIR]\n"
     "\n"
     "The game's flow: --stage plays that stage through the loading scene; --start starts as the game\n"

@@ -1,7 +1,11 @@
 #include "app/flow/GameFlow.h"
 
+#include "ads/ADConfigManager.h"
+#include "ads/ADHelper.h"
 #include "app/bootstrap/ServiceStartup.h"
 #include "app/flow/CatalogueLoad.h"
+#include "app/play/HouseAds.h"
+#include "screens/AdToast.h"
 #include "platform/core/Log.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
@@ -85,6 +89,12 @@ P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
     } catch (const std::exception& e) {
         P::Log::Warning(std::string("GameFlow >> start-up services failed: ") + e.what());
     }
+    // The advertisements, once per process: the configuration's fetch (for the next launch),
+    // the not-ready toast and the manager over the house-ad network.
+    Korvo::Ads::ADConfigManager::Instance().DidFinishLaunch();
+    Quorlin::Play::HouseAds::InstallForGameIfNone();
+    Korvo::Game::AdToast::Install();
+    Korvo::Ads::ADHelper::DidFinishLaunch();
     GameFlow::OpenFirstScene(std::move(stage));
 }
 } // namespace

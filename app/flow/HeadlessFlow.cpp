@@ -8,7 +8,7 @@
 #include "app/play/GameShutdown.h"
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
-#include "app/play/SimulatedADLoader.h"
+#include "app/play/HouseAds.h"
 #include "content/fetch/BeatmapResourceManager.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -20,6 +20,7 @@
 #include "platform/engine/Layout.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
+#include "screens/AdToast.h"
 #include "screens/BaseDialog.h"
 #include "screens/LoadingPresenter.h"
 
@@ -44,19 +45,14 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
     AssetCatalogue::Instance().SetRoot(assetsDir);
     SceneHelper::Reset();
     Korvo::Game::PlayRoomCenter::Instance().TryDestroyRoom();
-    auto& ads = Korvo::Ads::ADManager::Instance();
-    ads.Reset();
-    if (options.ads == Quorlin::Play::PlayOptions::Ads::Fill) {
-        ads.AddLoader(Korvo::Ads::ADPlacement::manual, std::make_shared<Quorlin::Play::SimulatedADLoader>(
-                                                           options.revive == Quorlin::Play::PlayOptions::Revive::Accept));
-        ads.AddLoader(Korvo::Ads::ADPlacement::passive, std::make_shared<Quorlin::Play::SimulatedADLoader>(true));
-    }
-
     HeadlessBackend::Options backendOptions;
     backendOptions.fps = options.fps;
     backendOptions.wallClockStartMs = 0;
     backendOptions.randomSeed = 1;
     _backend = std::make_unique<HeadlessBackend>(backendOptions);
+    // After the backend exists: the network's callbacks are due on its frame clock.
+    Quorlin::Play::HouseAds::Install(options, false);
+    Korvo::Game::AdToast::Install();
     Engine::Instance().Attach();
     TouchInput::Instance().SetScreenSize({Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
     GameFlow::Prepare();

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "ads/ADHelper.h"
 #include "ads/ADManager.h"
+#include "ads/MediationSdk.h"
 #include "content/fetch/BeatmapResourceManager.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -57,6 +59,8 @@ void GameShutdown::EndScenesAndServices() {
     if (hub.APlayer() != nullptr) hub.CreatePlayer(nullptr);
     hub.TryDestroyRoom();
     Korvo::Ads::ADManager::Instance().Reset();
+    Korvo::Ads::ADHelper::Reset();
+    Korvo::Ads::MediationSdk::Install(nullptr);
     Korvo::Game::SceneHelper::Reset();
 }
 

@@ -13,7 +13,7 @@
 #include "app/play/PlayDriver.h"
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
-#include "app/play/SimulatedADLoader.h"
+#include "app/play/HouseAds.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -138,18 +138,10 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     Korvo::Game::RegisterPlayRoomTouchComponents();
     Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
     Korvo::Game::SceneHelper::Reset();
-    auto& ads = Korvo::Ads::ADManager::Instance();
-    ads.Reset();
-    std::vector<std::shared_ptr<SimulatedADLoader>> loaders;
-    if (options.ads == PlayOptions::Ads::Fill) {
-        auto rewarded = std::make_shared<SimulatedADLoader>(options.revive == PlayOptions::Revive::Accept);
-        auto interstitial = std::make_shared<SimulatedADLoader>(true);
-        ads.AddLoader(Korvo::Ads::ADPlacement::manual, rewarded);
-        ads.AddLoader(Korvo::Ads::ADPlacement::passive, interstitial);
-    }
-
     frames.SetTimeLimitSeconds(TimeLimitSeconds(*beatmap, clip->Length()));
     frames.Open();
+    // After the frames' backend exists: the network's callbacks are due on its frame clock.
+    HouseAds::Install(options, !frames.EndsAtTimeLimit());
     // However the run ends (the play's ending, a stop, an exception), scenes and services go
     // before the frames' backend does.
     struct EndOfRun {

@@ -76,8 +76,9 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
             if (!value(v)) return std::nullopt;
             if (v == "none") o.ads = PlayOptions::Ads::None;
             else if (v == "fill") o.ads = PlayOptions::Ads::Fill;
+            else if (v == "fail") o.ads = PlayOptions::Ads::Fail;
             else {
-                error = "--ads wants none or fill, not '" + v + "'";
+                error = "--ads wants none, fill or fail, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (a == "--revive") {

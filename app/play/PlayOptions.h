@@ -10,7 +10,7 @@ namespace Quorlin::Play {
 
 struct PlayOptions {
     enum class Input { None, Autoplay, File };
-    enum class Ads { None, Fill };
+    enum class Ads { None, Fill, Fail };
     enum class Revive { Decline, Accept };
 
     std::string beatmapPath;

@@ -48,7 +48,9 @@ public:
             NotificationHub::Default().Post(kStageShouldPause, NotificationArgs{});
         }
     }
-    bool PressesPanels() const override { return false; }
+    // The player presses the revive controls, unless a scripted run asked to accept the offer
+    // (screenshots of the advertisement).
+    bool PressesPanels() const override { return _options.revive == PlayOptions::Revive::Accept; }
     bool EndsAtTimeLimit() const override { return false; }
     int64_t Frames() const override { return _backend ? _backend->FramesRun() : 0; }
     double Seconds() const override { return Time::FrameTime(); }

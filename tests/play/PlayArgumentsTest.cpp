@@ -35,6 +35,9 @@ TEST(PlayOptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(o->ads, PlayOptions::Ads::Fill);
     EXPECT_EQ(o->revive, PlayOptions::Revive::Accept);
     EXPECT_TRUE(o->json);
+    o = ParsePlayOptions({"--headless", "--beatmap", "b", "--ads", "fail"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->ads, PlayOptions::Ads::Fail);
 }
 
 TEST(PlayOptionsTest, WithoutHeadlessThePlayIsInTheWindow) {

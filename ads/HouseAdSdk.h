@@ -1,0 +1,89 @@
+#pragma once
+// The game's own ad network as a mediation SDK: house advertisements of the game, served in
+// process. A unit loads in the frame after it is asked for (or fails, as the inventory mode
+// says); a display runs a countdown on the frame clock, and a rewarded unit grants its reward
+// only when the countdown completes. A player who leaves before that closes it without reward.
+//
+// Main thread only; every callback is posted to a later frame, as an SDK's would arrive.
+#include <map>
+#include <string>
+
+#include "ads/MediationSdk.h"
+#include "platform/engine/Component.h"
+
+namespace Korvo::Ads {
+
+class HouseAdOverlay;
+
+class HouseAdSdk : public MediationSdk {
+public:
+    enum class Inventory { Fill, None, Fail };
+    static constexpr const char* kNetworkName = "house";
+
+    struct Options {
+        Inventory inventory = Inventory::Fill;
+        // How long the countdown of a display lasts before it may be closed (frame clock).
+        double countdownSeconds = 5.0;
+        // Negative: the player waits for the countdown and closes the advertisement then.
+        // Otherwise the player leaves this many seconds into the display.
+        double leaveAfterSeconds = -1.0;
+        // Whether the player presses the close button as soon as it appears (the runner); else
+        // the display waits for CloseDisplay (the overlay's button).
+        bool autoClose = true;
+        // Whether a display shows its full-screen card (the window).
+        bool showOverlay = false;
+    };
+
+    explicit HouseAdSdk(Options options);
+    ~HouseAdSdk() override;
+
+    void SetSdkKey(const std::string& key) override { _sdkKey = key; }
+    void SetUserId(const std::string& userId) override { _userId = userId; }
+    void InitializeSdk() override;
+
+    void LoadRewardedAd(const std::string& adUnitId) override { Load(adUnitId, true); }
+    bool IsRewardedAdReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
+    void ShowRewardedAd(const std::string& adUnitId) override { Show(adUnitId, true); }
+    void LoadInterstitial(const std::string& adUnitId) override { Load(adUnitId, false); }
+    bool IsInterstitialReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
+    void ShowInterstitial(const std::string& adUnitId) override { Show(adUnitId, false); }
+
+    // The display under way closes now: after the countdown that is the close button, before
+    // it the player leaving (no reward).
+    void CloseDisplay();
+    bool IsDisplaying() const { return !_displayingUnit.empty(); }
+    // Seconds of countdown left in the display under way (0 when none or done).
+    double CountdownLeft() const;
+    int DisplayCount() const { return _displays; }
+    const std::string& UserId() const { return _userId; }
+    const std::string& SdkKey() const { return _sdkKey; }
+
+private:
+    struct Unit {
+        bool ready = false;
+        bool loading = false;
+    };
+    void Load(const std::string& adUnitId, bool rewarded);
+    bool IsReady(const std::string& adUnitId) const;
+    void Show(const std::string& adUnitId, bool rewarded);
+    void CountdownDone();
+    MediationAdInfo InfoFor(const std::string& adUnitId) const;
+    MediationFormatEvents& Events(bool rewarded) { return rewarded ? Rewarded : Interstitial; }
+    void Later(double seconds, std::function<void()> work);
+
+    Options _options;
+    std::string _sdkKey;
+    std::string _userId;
+    std::map<std::string, Unit> _units;
+    std::string _displayingUnit;
+    bool _displayingRewarded = false;
+    bool _countdownDone = false;
+    double _displayStartedAt = 0;
+    int _displays = 0;
+    uint64_t _displaySerial = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Quorlin::Platform::ComponentRef<HouseAdOverlay> _overlay;
+    void DismissOverlay();
+};
+
+} // namespace Korvo::Ads

@@ -1,0 +1,50 @@
+#include "app/play/HouseAds.h"
+
+#include <memory>
+
+#include "ads/ADHelper.h"
+#include "ads/HouseAdSdk.h"
+
+namespace Quorlin::Play {
+
+void HouseAds::Install(const PlayOptions& options, bool inWindow) {
+    using Korvo::Ads::HouseAdSdk;
+    Korvo::Ads::ADManager::Instance().Reset();
+    Korvo::Ads::ADHelper::Reset();
+    HouseAdSdk::Options sdkOptions;
+    switch (options.ads) {
+    case PlayOptions::Ads::Fill:
+        sdkOptions.inventory = HouseAdSdk::Inventory::Fill;
+        break;
+    case PlayOptions::Ads::None:
+        sdkOptions.inventory = HouseAdSdk::Inventory::None;
+        break;
+    case PlayOptions::Ads::Fail:
+        sdkOptions.inventory = HouseAdSdk::Inventory::Fail;
+        break;
+    }
+    if (!inWindow) {
+        sdkOptions.countdownSeconds = kCountdownSeconds;
+        sdkOptions.leaveAfterSeconds = options.revive == PlayOptions::Revive::Accept ? -1.0 : kLeaveAfterSeconds;
+    } else {
+        // In the window the player sees the card and closes it with its button.
+        sdkOptions.countdownSeconds = kWindowCountdownSeconds;
+        sdkOptions.autoClose = false;
+        sdkOptions.showOverlay = true;
+    }
+    Korvo::Ads::MediationSdk::Install(std::make_shared<HouseAdSdk>(sdkOptions));
+    // A run has no earlier launch: every placement starts loading at once.
+    Korvo::Ads::ADManager::Instance().IsFirstRun = [] { return true; };
+    Korvo::Ads::ADHelper::DidFinishLaunch();
+}
+
+void HouseAds::InstallForGameIfNone() {
+    if (Korvo::Ads::MediationSdk::Current() != nullptr) return;
+    Korvo::Ads::HouseAdSdk::Options sdkOptions;
+    sdkOptions.countdownSeconds = kWindowCountdownSeconds;
+    sdkOptions.autoClose = false;
+    sdkOptions.showOverlay = true;
+    Korvo::Ads::MediationSdk::Install(std::make_shared<Korvo::Ads::HouseAdSdk>(sdkOptions));
+}
+
+} // namespace Quorlin::Play
