@@ -5,6 +5,7 @@
 #include "app/bootstrap/ServiceStartup.h"
 #include "app/flow/CatalogueLoad.h"
 #include "app/play/HouseAds.h"
+#include "screens/AdMusicPause.h"
 #include "screens/AdToast.h"
 #include "platform/core/Log.h"
 
@@ -94,6 +95,7 @@ P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
     Korvo::Ads::ADConfigManager::Instance().DidFinishLaunch();
     Quorlin::Play::HouseAds::InstallForGameIfNone();
     Korvo::Game::AdToast::Install();
+    Korvo::Game::AdMusicPause::Install();
     Korvo::Ads::ADHelper::DidFinishLaunch();
     GameFlow::OpenFirstScene(std::move(stage));
 }
