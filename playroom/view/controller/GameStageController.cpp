@@ -21,7 +21,9 @@
 #include "playroom/view/cells/BeatmapCellView.h"
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/controller/StoragedCoverLoader.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
+#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
 #include "playroom/view/hud/PlayRoomTime.h"
@@ -103,6 +105,9 @@ void GameStageController::FindLayoutNodes() {
     _hud.Find(root);
     _continueCountdown.Bind(continueCountDownNumberObj.Get(), {CountDown3, CountDown2, CountDown1});
     _reviveOffer.Bind(reviveCountdownContainer.Get(), reviveAlertContainer.Get(), ReviveCountDownSprites);
+    if (Node* alert = reviveAlertContainer.Get())
+        if (auto* view = alert->GetComponent<PlayRoom::PlayRoomReviveAlertContainer>())
+            view->SetCoverLoader(std::make_shared<StoragedCoverLoader>());
 }
 
 void GameStageController::Awake() {
@@ -505,6 +510,7 @@ void GameStageController::ReleaseResource() {
 
 void GameStageController::OnDestroy() {
     ReleaseResource();
+    _coverRequest.reset(); // the cover goes with the room that showed it
     RemoveNotifications();
     RemoveKeyHandler();
     for (auto& [button, id] : _buttonListeners)
