@@ -8,6 +8,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "webcache/CacheKey.h"
 #include "webcache/CacherSettings.h"
 #include "webcache/Request.h"
@@ -29,6 +30,9 @@ struct DiskCacher::Read {
     TaskLimiter::DoneAction done;
     std::shared_ptr<Transfer> transfer;
     std::string key;
+    // Stepped from the frame after its start on, so a read that a fast worker finishes at once
+    // still completes one frame later, as every other read does.
+    int64_t startFrame = 0;
     bool finished = false;
 };
 
@@ -183,6 +187,7 @@ void DiskCacher::StartRead(std::shared_ptr<Task> task, TaskLimiter::DoneAction d
     read->key = task->Source->Key();
     read->task = std::move(task);
     read->done = std::move(done);
+    read->startFrame = Quorlin::Platform::Time::FrameCount();
     _loading.insert(read->key);
     read->transfer = read->task->Source->CreateWebRequest("file://" + GetFilename(read->key));
     read->transfer->Send();
@@ -263,10 +268,10 @@ void DiskCacher::Collect(std::optional<int64_t> before, bool all, bool checkCach
 
 void DiskCacher::Update() {
     _taskLimit.Update();
-    // Reads started in this frame are stepped from the next one on, as the transfers advance.
+    const int64_t frame = Quorlin::Platform::Time::FrameCount();
     for (size_t i = 0; i < _reads.size(); ++i) {
         Read& read = *_reads[i];
-        if (!read.finished) StepRead(read);
+        if (!read.finished && read.startFrame != frame) StepRead(read);
     }
     std::erase_if(_reads, [](const auto& r) { return r->finished; });
     if (CacherSettings::DiskAutoGCTime >= 0 && _timer.Elapsed() > CacherSettings::DiskAutoGCTime) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/engine/SceneManager.h"
 #include "webcache/CacherSettings.h"
 #include "webcache/Utils.h"
@@ -57,6 +58,8 @@ struct WebCacher::Origin {
     std::string key;
     RequestDataPtr lockedMemory;
     bool lockedDisk = false;
+    // Stepped from the frame after it was sent, however fast the answer came.
+    int64_t startFrame = 0;
     bool finished = false;
 };
 
@@ -98,8 +101,9 @@ void WebCacher::Update() {
     _memoryCacher->Update();
     _diskCacher->Update();
     _taskLimiter->Update();
+    const int64_t frame = Quorlin::Platform::Time::FrameCount();
     for (size_t i = 0; i < _origins.size(); ++i)
-        if (!_origins[i]->finished) webRequest(*_origins[i]);
+        if (!_origins[i]->finished && _origins[i]->startFrame != frame) webRequest(*_origins[i]);
     std::erase_if(_origins, [](const auto& o) { return o->finished; });
 }
 
@@ -180,6 +184,7 @@ void WebCacher::startWebRequest(const RequestPtr& request, TaskLimiter::DoneActi
     origin->done = std::move(done);
     origin->transfer = transfer;
     origin->key = key;
+    origin->startFrame = Quorlin::Platform::Time::FrameCount();
     if (auto entry = _memoryCacher->Get(key)) {
         entry->SetLocked(true);
         origin->lockedMemory = entry;

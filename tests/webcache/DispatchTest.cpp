@@ -316,7 +316,7 @@ TEST_F(DispatchTest, CancelledDiskReadsFreeTheirSlots) {
     const Outcome out = Fetch(Url(paths[0]));
     EXPECT_TRUE(out.success);
     EXPECT_EQ(out.source, ESourceType::Disk);
-    EXPECT_EQ(Cacher().GetDiskCacher().GetTaskLimiter().Working(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return Cacher().GetDiskCacher().GetTaskLimiter().Working() == 0; }));
 }
 
 TEST_F(DispatchTest, TheIndexIsWrittenWhenTheFirstFileIsCached) {
