@@ -28,6 +28,13 @@ bool PngTooLarge(const std::string& bytes) {
            h > static_cast<uint32_t>(CoverImageLimits::kMaxSide);
 }
 
+// Covers are PNG or JPEG; anything else is refused before the image library sees it.
+bool KnownFormat(const std::string& bytes) {
+    static constexpr char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    if (bytes.size() >= 8 && bytes.compare(0, 8, std::string(kPng, 8)) == 0) return true;
+    return bytes.size() >= 3 && bytes[0] == '\xFF' && bytes[1] == '\xD8' && bytes[2] == '\xFF';
+}
+
 } // namespace
 
 std::shared_ptr<const Quorlin::Platform::Sprite> DecodeCoverImage(const std::string& name, const std::string& bytes,
@@ -38,6 +45,10 @@ std::shared_ptr<const Quorlin::Platform::Sprite> DecodeCoverImage(const std::str
     }
     if (static_cast<int64_t>(bytes.size()) > CoverImageLimits::kMaxBytes) {
         error = "image of " + std::to_string(bytes.size()) + " bytes is too large";
+        return nullptr;
+    }
+    if (!KnownFormat(bytes)) {
+        error = "not a PNG or JPEG image";
         return nullptr;
     }
     if (PngTooLarge(bytes)) {

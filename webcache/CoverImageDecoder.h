@@ -16,7 +16,7 @@ struct CoverImageLimits {
     static constexpr int64_t kMaxBytes = 16ll * 1024 * 1024;
 };
 
-// Null with the reason in `error` when the bytes are no image, too many, or the picture is
+// Null with the reason in `error` when the bytes are no PNG or JPEG, too many, or the picture is
 // larger than kMaxSide on a side. The pixels are decoded before it returns. Any thread.
 std::shared_ptr<const Quorlin::Platform::Sprite> DecodeCoverImage(const std::string& name, const std::string& bytes,
                                                                   std::string& error);

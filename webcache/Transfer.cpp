@@ -92,7 +92,13 @@ void Transfer::Send() {
         state->body = std::move(response.body);
         state->headers = std::move(response.headers);
         if (!state->networkError) state->progress.store(1.0f);
-        state->Finish(decoder);
+        if (!decoder) {
+            state->Finish(decoder);
+            return;
+        }
+        // Decoding is file work for the pool's long-lived threads, not for the transfer's own
+        // short-lived one (the image library keeps per-thread state).
+        WorkerPool::Instance().Submit([state, decoder] { state->Finish(decoder); });
     });
 }
 

@@ -2,8 +2,8 @@
 // One frame-stepped transfer of the web cache: an HTTP(S) request on the platform's HTTP
 // client, or a read of one of the disk cache's own files on the worker pool. It is started with
 // Send(), polled once per frame from the main thread (IsDone, DownloadProgress) and read once
-// done. The request kind's decoder (an image decoder, say) runs on the transfer's own thread
-// after the body has arrived, so nothing is decoded on the main thread.
+// done. The request kind's decoder (an image decoder, say) runs on the worker pool after the
+// body has arrived, so nothing is decoded on the main thread.
 //
 // File transfers are made only by the disk cacher for its own files ("file://" + the cache
 // path); addresses from outside never reach them (Utils::CheckUrl).

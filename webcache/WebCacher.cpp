@@ -223,11 +223,13 @@ void WebCacher::webRequest(Origin& origin) {
         if (set && !set->Requests.empty())
             boardcastData(origin.request, ESourceType::Origin, Utils::GetCacheInfo(transfer), origin.transfer, nullptr,
                           nullptr);
+    } else if (!FindSet(origin.key)) {
+        // Cancelled meanwhile: nobody waits for the copy.
     } else if (_memoryCacher->HasKey(origin.key)) {
         dispatchFromMemory(origin.request, origin.transfer);
     } else if (_diskCacher->HasKey(origin.key)) {
         dispatchFormDisk(origin.request, origin.transfer);
-    } else if (FindSet(origin.key)) {
+    } else {
         addWebRequestTask(origin.request);
     }
     origin.done();
