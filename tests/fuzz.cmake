@@ -14,4 +14,11 @@ if(QUORLIN_FUZZ)
   target_compile_options(beatmap_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(beatmap_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(beatmap_fuzz PRIVATE playroom_rules)
+
+  # The web cache's index reader ("caches.json" is outside input: any file on the device).
+  target_compile_options(webcache PRIVATE ${QUORLIN_FUZZ_FLAGS})
+  add_executable(cache_index_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CacheIndexFuzz.cpp)
+  target_compile_options(cache_index_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(cache_index_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(cache_index_fuzz PRIVATE webcache)
 endif()

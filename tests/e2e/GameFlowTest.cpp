@@ -147,7 +147,12 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
         EXPECT_LE(v, 90);
     }
     EXPECT_TRUE(std::is_sorted(feed.begin(), feed.end()));
-    const auto downloaded = TakeRequests();
+    // The play room's cover loads on its own through the web cache, whenever it arrives.
+    auto withoutCovers = [](std::vector<std::string> paths) {
+        std::erase_if(paths, [](const std::string& path) { return path.rfind("/files/covers/", 0) == 0; });
+        return paths;
+    };
+    const auto downloaded = withoutCovers(TakeRequests());
     EXPECT_EQ(std::count(downloaded.begin(), downloaded.end(), "/quorlin/stage/info"), 1);
     EXPECT_EQ(std::count_if(downloaded.begin(), downloaded.end(),
                             [](const std::string& path) { return path.rfind("/files/", 0) == 0; }),
@@ -162,7 +167,7 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
     second.Begin(stage);
     ASSERT_EQ(second.Run(), HeadlessFlow::Stop::Played);
     ExpectAllPerfect(second);
-    std::vector<std::string> again = TakeRequests();
+    std::vector<std::string> again = withoutCovers(TakeRequests());
     std::erase(again, "/service/log/event");
     EXPECT_EQ(again, (std::vector<std::string>{"/quorlin/stage/info"}));
 }

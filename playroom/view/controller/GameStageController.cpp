@@ -22,7 +22,9 @@
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
 #include "playroom/view/controller/SettingsHaptics.h"
+#include "playroom/view/controller/StoragedCoverLoader.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
+#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
 #include "playroom/view/hud/PlayRoomTime.h"
@@ -108,6 +110,9 @@ void GameStageController::FindLayoutNodes() {
     SoundManager::Instance();
     _continueCountdown.Bind(continueCountDownNumberObj.Get(), {CountDown3, CountDown2, CountDown1});
     _reviveOffer.Bind(reviveCountdownContainer.Get(), reviveAlertContainer.Get(), ReviveCountDownSprites);
+    if (Node* alert = reviveAlertContainer.Get())
+        if (auto* view = alert->GetComponent<PlayRoom::PlayRoomReviveAlertContainer>())
+            view->SetCoverLoader(std::make_shared<StoragedCoverLoader>());
 }
 
 void GameStageController::Awake() {
@@ -510,6 +515,7 @@ void GameStageController::ReleaseResource() {
 
 void GameStageController::OnDestroy() {
     ReleaseResource();
+    _coverRequest.reset(); // the cover goes with the room that showed it
     RemoveNotifications();
     RemoveKeyHandler();
     for (auto& [button, id] : _buttonListeners)

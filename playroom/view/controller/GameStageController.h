@@ -31,6 +31,7 @@
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Sprite.h"
+#include "content/local/StoragedSpritesManager.h"
 #include "playroom/rules/GameStageDataProvider.h"
 #include "playroom/rules/GameStageViewModel.h"
 #include "playroom/rules/GameStateMachine.h"
@@ -218,7 +219,7 @@ private:
     std::unique_ptr<LaneKeyStateMachines> _laneKeys;
     std::unique_ptr<StateMachines::GameStateMachine> _gameStateMachine;
     std::unique_ptr<GameStageDataProvider> _dataProvider;
-    std::shared_ptr<void> _coverRequest;
+    StoragedSpritesManager::Texture2DRequest _coverRequest;
 
     Quorlin::Platform::NodeRef _basicBgUI, _cellNodes, _pauseNode, _startPanel;
     PlayRoomHudLinks _hud;
