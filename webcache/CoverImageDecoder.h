@@ -1,8 +1,6 @@
 #pragma once
-// Turns the bytes of a downloaded or cached image into a sprite, off the main thread. The one
-// place where the web cache decodes pictures: it refuses bodies and pictures past the caps
-// before and after reading them, so a hostile or broken origin cannot make the game hold a
-// huge image.
+// Turns the bytes of a downloaded or cached cover into a sprite, off the main thread, with the
+// caps covers get: a hostile or broken origin cannot make the game hold a huge image.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +15,7 @@ struct CoverImageLimits {
 };
 
 // Null with the reason in `error` when the bytes are no PNG or JPEG, too many, or the picture is
-// larger than kMaxSide on a side. The pixels are decoded before it returns. Any thread.
+// larger than kMaxSide on a side (refused from its header, before decoding). Any thread.
 std::shared_ptr<const Quorlin::Platform::Sprite> DecodeCoverImage(const std::string& name, const std::string& bytes,
                                                                   std::string& error);
 
