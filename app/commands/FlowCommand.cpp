@@ -23,7 +23,7 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
-#include "screens/MainRoomHolder.h"
+#include "screens/main/MainViewController.h"
 
 namespace Quorlin::App {
 
@@ -216,7 +216,7 @@ int RunInWindow(const FlowArguments& args) {
         ReportAudioProblem(backend.AudioProblem());
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
-        Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
+        Korvo::Game::MainViewController::OpenSettingsOnStart(args.openSettings);
         GameFlow::AttachControllers({});
         GameFlow::Begin(stage);
         WindowLoopOptions loop;

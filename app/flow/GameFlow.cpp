@@ -23,7 +23,7 @@
 #include "screens/I18N.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
-#include "screens/MainRoomHolder.h"
+#include "screens/main/MainViewController.h"
 #include "screens/Setting.h"
 #include "screens/SongsManager.h"
 #include "services/ABManager.h"
@@ -41,7 +41,7 @@ void GameFlow::Prepare() {
     GameBeatmapCellDefine::RegisterComponents();
     RegisterDialogComponents();
     LoadingPresenter::Register();
-    MainRoomHolder::Register();
+    MainViewController::Register();
     RegisterSettingComponents();
     LocalizationManager::Instance()->LoadLocalizedText();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(

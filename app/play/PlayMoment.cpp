@@ -2,10 +2,12 @@
 
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/GameState.h"
 #include "playroom/view/controller/GameStageController.h"
+#include "screens/main/MainViewController.h"
 
 namespace Quorlin::Play {
 
@@ -34,11 +36,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
+    if (name == "songs") return PlayMoment::Songs;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, songs";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -51,6 +54,20 @@ bool IsAtPlayMoment(PlayMoment moment) {
         // The settings panel open over the main list.
         auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
         return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
+    }
+    case PlayMoment::Songs: {
+        // A frame after the rows were bound, so a picture of it shows them.
+        auto* screen = Korvo::Game::MainViewController::Current();
+        static int64_t shownSince = -1;
+        const bool shown = SceneHelper::IsInScene(SceneHelper::kMainRoom) && screen && !screen->ShownSongs()->empty() &&
+                           screen->scroller && screen->scroller->LiveRowCount() > 2;
+        if (!shown) {
+            shownSince = -1;
+            return false;
+        }
+        const int64_t frame = Quorlin::Platform::Time::FrameCount();
+        if (shownSince < 0) shownSince = frame;
+        return frame - shownSince >= 2;
     }
     default:
         break;
