@@ -14,6 +14,7 @@
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
+#include "app/play/ReplayCommand.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ struct GlobalArguments {
 };
 
 bool IsCommandWord(const std::string& a) {
-    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
-           a == "--headless";
+    return a == "play" || a == "replay" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" ||
+           a == "--start" || a == "--headless";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
         return Quorlin::Play::RunPlayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
                                              QUORLIN_ASSETS_DIR, std::cout, std::cerr);
+    }
+    if (command == "replay") {
+        if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
+        return Quorlin::Play::RunReplayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                                               QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
     ServiceSetup::Install();

@@ -14,7 +14,7 @@ constexpr const char* kGlobal = "global options (before or after the command):\n
 constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
     "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill]\n"
-    "                    [--revive accept|decline] [--json] [--quit-at MOMENT]\n"
+    "                    [--revive accept|decline] [--json] [--quit-at MOMENT] [--replay-out FILE]\n"
     "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
     "\n"
     "Plays a stage in the window (music on the audio device, D F J K and the mouse judged, Escape\n"
@@ -34,7 +34,20 @@ constexpr const char* kPlay =
     "  --json              summary, ending and per-cell grades as one JSON object\n"
     "  --quit-at MOMENT    stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
     "  --frames N          close after N frames     --screenshot FILE  save the last frame as a PNG\n"
-    "  --software          the software renderer   --pause-at MS      ask for a pause at that playing time\n";
+    "  --software          the software renderer   --pause-at MS      ask for a pause at that playing time\n"
+    "  --replay-out FILE   also write the play's replay (its finger events, frame by frame) to FILE\n";
+
+constexpr const char* kReplay =
+    "usage: quorlin replay FILE [--headless] [--json] [--beatmap FILE] [--music FILE] [--frames N]\n"
+    "\n"
+    "Plays a replay written by `play --replay-out` again: in the window on real time, or headless on\n"
+    "the recorded frames, where the result must equal the recorded one. Exit status 0 (headless: the\n"
+    "same result), 4 the headless result differs, 2 not a replay this build can play (truncated,\n"
+    "damaged, another format or rules version, impossible inputs, another beatmap), 1 the play room\n"
+    "could not be set up.\n"
+    "\n"
+    "  --beatmap FILE, --music FILE  the stage's files when they are not where they were recorded\n"
+    "  --frames N                    window only: close after N frames\n";
 
 constexpr const char* kStages =
     "usage: quorlin stages [--content DIR]   (also: quorlin --catalogue)\n"
@@ -82,6 +95,7 @@ constexpr const char* kFlow =
 
 HelpTopic HelpTopicFor(std::string_view command) {
     if (command == "play") return HelpTopic::Play;
+    if (command == "replay") return HelpTopic::Replay;
     if (command == "stages" || command == "--catalogue") return HelpTopic::Stages;
     if (command == "--window") return HelpTopic::Window;
     if (command == "--stage" || command == "--start" || command == "--headless") return HelpTopic::Flow;
@@ -102,6 +116,9 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
     case HelpTopic::Flow:
         std::fprintf(out, "%s\n%s", kFlow, kGlobal);
         return;
+    case HelpTopic::Replay:
+        std::fprintf(out, "%s\n%s", kReplay, kGlobal);
+        return;
     case HelpTopic::General:
         break;
     }
@@ -117,6 +134,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
                  "  stages      list the stages of the API host (sid, aid, title, artist, difficulty, locked)\n"
                  "  --window    open the desktop window on the play room scene\n"
                  "  play        play a stage (a beatmap file or the tutorial) in the window or headless\n"
+                 "  replay      play a replay again, in the window or headless (checked against its result)\n"
                  "\n"
                  "%s",
                  QUORLIN_VERSION, kGlobal);

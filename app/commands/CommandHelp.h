@@ -5,7 +5,7 @@
 
 namespace Quorlin::App {
 
-enum class HelpTopic { General, Play, Stages, Window, Flow };
+enum class HelpTopic { General, Play, Stages, Window, Flow, Replay };
 
 // The topic of a command word ("play", "stages", "--window", "--start", ...); General for
 // anything else.

@@ -9,6 +9,7 @@
 #include "app/play/PlayOptions.h"
 #include "app/play/WindowPlay.h"
 #include "content/hub/BeginnerGuiderHelper.h"
+#include "playroom/replay/ReplayFile.h"
 
 namespace Quorlin::Play {
 
@@ -74,8 +75,18 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
         err << "quorlin play: " << e.what() << "\n";
         return 1;
     }
-    if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
-    else out << HeadlessPlay::ToTable(outcome);
+    if (!options->replayOut.empty()) {
+        try {
+            Korvo::Replay::ReplayFile::Write(options->replayOut, outcome.replay);
+        } catch (const Korvo::Replay::ReplayError& e) {
+            err << "quorlin play: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (options->json)
+        out << HeadlessPlay::ToJson(outcome).dump() << "\n";
+    else
+        out << HeadlessPlay::ToTable(outcome);
     if (outcome.exitStatus == 3)
         err << "quorlin play: the play was still running after ten minutes\n";
     else if (outcome.stopped)
