@@ -15,6 +15,7 @@
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
 #include "app/play/ReplayCommand.h"
+#include "platform/core/AppPaths.h"
 
 namespace {
 
@@ -95,8 +96,10 @@ int main(int argc, char** argv) {
     // (the window reads its key settings there).
     if (command == "play") {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
-        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
-                                             QUORLIN_ASSETS_DIR, std::cout, std::cerr);
+        // With a data folder the play's replay is kept there too.
+        return Quorlin::Play::RunPlayCommand(
+            std::vector<std::string>(g.rest.begin() + 1, g.rest.end()), QUORLIN_ASSETS_DIR, std::cout, std::cerr,
+            g.dataDirGiven ? Quorlin::Platform::AppPaths::DataDir() / "replays" : std::filesystem::path{});
     }
     if (command == "replay") {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;

@@ -31,6 +31,20 @@ TEST_F(ReplayCommandTest, AHeadlessPlaybackPrintsTheRecordedResult) {
     EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
 }
 
+TEST_F(ReplayCommandTest, WithADataFolderThePlayKeepsItsReplayThere) {
+    const std::string data = DataDir("data");
+    const ProgramResult play =
+        Run({"play", "--headless", "--tutorial", "--autoplay", "--fps", "30", "--data-dir", data});
+    ASSERT_TRUE(play.exited && play.status == 0) << play.Describe();
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(data) / "replays"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const ProgramResult r = Run({"replay", kept[0].string(), "--headless"});
+    EXPECT_TRUE(r.exited && r.status == 0) << r.Describe();
+    EXPECT_EQ(r.out, play.out);
+}
+
 TEST_F(ReplayCommandTest, TheWindowPlaysAReplayAndEndsCleanly) {
     const std::string replay = Record();
     const ProgramResult r = Run({"replay", replay, "--json", "--frames", "20"});
