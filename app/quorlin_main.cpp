@@ -15,6 +15,8 @@
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
+#include "app/play/ReplayCommand.h"
+#include "platform/core/AppPaths.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ struct GlobalArguments {
 };
 
 bool IsCommandWord(const std::string& a) {
-    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
-           a == "--headless" || a == "add" || a == "my-music";
+    return a == "play" || a == "replay" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" ||
+           a == "--start" || a == "--headless" || a == "add" || a == "my-music";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -96,8 +98,15 @@ int main(int argc, char** argv) {
     // (the window reads its key settings there).
     if (command == "play") {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
-        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
-                                             QUORLIN_ASSETS_DIR, std::cout, std::cerr);
+        // With a data folder the play's replay is kept there too.
+        return Quorlin::Play::RunPlayCommand(
+            std::vector<std::string>(g.rest.begin() + 1, g.rest.end()), QUORLIN_ASSETS_DIR, std::cout, std::cerr,
+            g.dataDirGiven ? Quorlin::Platform::AppPaths::DataDir() / "replays" : std::filesystem::path{});
+    }
+    if (command == "replay") {
+        if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
+        return Quorlin::Play::RunReplayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                                               QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
     // The player's own songs are kept and played on the device alone: no services either.
