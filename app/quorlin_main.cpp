@@ -9,11 +9,13 @@
 #include "app/bootstrap/ServiceSetup.h"
 #include "app/commands/CommandHelp.h"
 #include "app/commands/CommandSupport.h"
+#include "app/commands/DeepLinkInbox.h"
 #include "app/commands/FlowCommand.h"
 #include "app/commands/StagesCommand.h"
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
+#include "platform/core/AppPaths.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ struct GlobalArguments {
 
 bool IsCommandWord(const std::string& a) {
     return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
-           a == "--headless";
+           a == "--headless" || a == "open";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
                                              QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
+    // Talks only to the running game's socket: no services, no server.
+    if (command == "open")
+        return RunOpen(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                       Quorlin::Platform::AppPaths::DataDir(), std::cout, std::cerr);
     ServiceSetup::Install();
 
     // The commands read argv-style arguments, the command word at index 1.

@@ -52,6 +52,10 @@ int64_t ServerPushClient::LastId() const {
     return _state->lastId;
 }
 
+bool ServerPushClient::IsRunning() const {
+    return _state->running;
+}
+
 void ServerPushClient::Start() {
     if (_state->running) return;
     _state->running = true;

@@ -34,6 +34,8 @@ public:
     using Wait = std::function<Quorlin::Platform::Task<void>(double seconds)>;
     void SetWait(Wait wait);
     int64_t LastId() const;
+    // The loop has not ended yet (a poll may be in flight after Stop()).
+    bool IsRunning() const;
 
 private:
     struct State;

@@ -117,6 +117,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
                  "  stages      list the stages of the API host (sid, aid, title, artist, difficulty, locked)\n"
                  "  --window    open the desktop window on the play room scene\n"
                  "  play        play a stage (a beatmap file or the tutorial) in the window or headless\n"
+                 "  open URL    hand a quorlin:// link to the game running on the data folder\n"
                  "\n"
                  "%s",
                  QUORLIN_VERSION, kGlobal);
