@@ -87,7 +87,9 @@ std::vector<QueuedPush> PushQueue::Wait(std::string_view token, int64_t afterId,
         if (now >= deadline) return {};
         const auto step =
             std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(kRecheckMs));
+        ++_waiting;
         _changed.wait_for(lock, step);
+        --_waiting;
         if (_stopped) return {};
     }
 }
@@ -97,6 +99,11 @@ std::size_t PushQueue::Queued(std::string_view token) {
     DbConnection::Statement count(_db, "SELECT COUNT(*) FROM push_queue WHERE token = ?");
     count.Bind(token);
     return count.Step() ? static_cast<std::size_t>(count.Int(0)) : 0;
+}
+
+int PushQueue::Waiting() {
+    std::lock_guard lock(_mutex);
+    return _waiting;
 }
 
 void PushQueue::Shutdown() {

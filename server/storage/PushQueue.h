@@ -52,6 +52,8 @@ public:
     // Take, waiting up to waitMs for something to arrive; ends early on Shutdown().
     std::vector<QueuedPush> Wait(std::string_view token, int64_t afterId, int64_t waitMs);
     std::size_t Queued(std::string_view token);
+    // Calls of Wait() parked right now (tests wait for a poll to park).
+    int Waiting();
     // Wakes every waiter for good (the server stops).
     void Shutdown();
 
@@ -59,6 +61,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     bool _stopped = false;
+    int _waiting = 0;
     DbConnection _db;
 };
 

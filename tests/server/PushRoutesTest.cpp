@@ -95,14 +95,15 @@ TEST_F(PushRoutesTest, ADeviceKeepsAtMostTwoPollsOpen) {
             return Read(c.Get(Signed("/common/push/poll", "dev-A", {{"wait_ms", "20000"}})));
         }));
     }
-    // The third is refused once both are parked; bounded so a broken server fails, not hangs.
-    bool refused = false;
-    for (int attempt = 0; attempt < 200 && !refused; ++attempt) {
-        const Answer a = Poll("dev-A");
-        refused = a.http == 429;
-        if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Both parked (each re-parks between its looks at the table, so both are seen at once in
+    // some moment); then a third is refused. Bounded so a broken server fails rather than hangs.
+    bool parkedBoth = false;
+    for (long spin = 0; spin < 200'000'000 && !parkedBoth; ++spin) {
+        parkedBoth = server->Pushes().Waiting() == 2;
+        if (!parkedBoth) std::this_thread::yield();
     }
-    EXPECT_TRUE(refused);
+    ASSERT_TRUE(parkedBoth);
+    ExpectFailure(Poll("dev-A"), 429, "a third poll");
     ReportToken("dev-B", "tok-B");
     EXPECT_EQ(Poll("dev-B").http, 200) << "other devices are not affected";
     // Stopping the server ends the parked polls (they are woken, not left to their 20 s).
