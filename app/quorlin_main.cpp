@@ -9,6 +9,7 @@
 #include "app/bootstrap/ServiceSetup.h"
 #include "app/commands/CommandHelp.h"
 #include "app/commands/CommandSupport.h"
+#include "app/commands/DeepLinkInbox.h"
 #include "app/commands/FlowCommand.h"
 #include "app/commands/MyMusicCommand.h"
 #include "app/commands/StagesCommand.h"
@@ -31,7 +32,7 @@ struct GlobalArguments {
 
 bool IsCommandWord(const std::string& a) {
     return a == "play" || a == "replay" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" ||
-           a == "--start" || a == "--headless" || a == "add" || a == "my-music";
+           a == "--start" || a == "--headless" || a == "add" || a == "my-music" || a == "open";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
         return command == "add" ? RunAdd(count, words.data(), 1)
                                 : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
     }
+    // Talks only to the running game's socket: no services, no server.
+    if (command == "open")
+        return RunOpen(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                       Quorlin::Platform::AppPaths::DataDir(), std::cout, std::cerr);
     ServiceSetup::Install();
 
     // The commands read argv-style arguments, the command word at index 1.

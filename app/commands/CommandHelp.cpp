@@ -152,6 +152,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
                  "  add FILE    chart an MP3 file of your own and keep it in My music\n"
                  "  my-music    list, remove or play the songs of My music\n"
                  "  replay      play a replay again, in the window or headless (checked against its result)\n"
+                 "  open URL    hand a quorlin:// link to the game running on the data folder\n"
                  "\n"
                  "%s",
                  QUORLIN_VERSION, kGlobal);
