@@ -131,6 +131,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
         return;
     case HelpTopic::MyMusic:
         std::fprintf(out, "%s\n%s", kMyMusic, kGlobal);
+        return;
     case HelpTopic::Replay:
         std::fprintf(out, "%s\n%s", kReplay, kGlobal);
         return;
