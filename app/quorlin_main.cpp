@@ -36,7 +36,7 @@ bool IsCommandWord(const std::string& a) {
 bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
-           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at";
+           a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" || a == "--script" || a == "--clock";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {

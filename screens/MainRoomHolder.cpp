@@ -4,7 +4,10 @@
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
+#include "platform/core/Waits.h"
 #include "platform/engine/Layout.h"
+#include "platform/engine/SceneManager.h"
+#include "screens/BaseDialog.h"
 
 namespace Korvo::Game {
 
@@ -16,9 +19,23 @@ void MainRoomHolder::Register() {
 }
 
 void MainRoomHolder::StartGuide() {
-    SceneHelper::ShowGuiderRoom(
-        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+    SceneHelper::ShowGuiderRoom();
 }
+
+void MainRoomHolder::TryShowGuiderRoom() {
+    if (!BeginnerGuiderHelper::Showed()) SceneHelper::ShowGuiderRoom();
+}
+
+namespace {
+P::Task<void> GuideAfterDelay(std::shared_ptr<bool> alive) {
+    co_await P::WaitSeconds(MainRoomHolder::kGuideDelaySeconds);
+    // A list that went meanwhile (or one under a dialog the player must answer) keeps still.
+    if (!*alive) co_return;
+    for (BaseDialog* d : P::SceneManager::Instance().FindObjectsOfType<BaseDialog>())
+        if (!d->IsDismissed()) co_return;
+    MainRoomHolder::TryShowGuiderRoom();
+}
+} // namespace
 
 void MainRoomHolder::Load(const P::LayoutFields& f) { guideButton = f.ComponentValue<P::Button>("guideButton"); }
 
@@ -26,7 +43,12 @@ void MainRoomHolder::Awake() {
     if (auto* b = guideButton.Get()) _listener = b->OnClick().AddListener([] { StartGuide(); });
 }
 
+void MainRoomHolder::Start() {
+    if (!BeginnerGuiderHelper::Showed()) P::Spawn(GuideAfterDelay(_alive));
+}
+
 void MainRoomHolder::OnDestroy() {
+    *_alive = false;
     if (auto* b = guideButton.Get()) b->OnClick().RemoveListener(_listener);
 }
 

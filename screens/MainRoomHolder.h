@@ -1,6 +1,8 @@
 #pragma once
 // The "MainRoom" scene until the song list has its screen: a card saying the list is coming and
 // a button that plays the guide (the tutorial stage) through the loading scene.
+#include <memory>
+
 #include "platform/engine/Button.h"
 #include "platform/engine/Component.h"
 
@@ -14,15 +16,22 @@ public:
     static void Register();
     // Opens the guide room with the tutorial stage of the interface's language.
     static void StartGuide();
+    // The guide when it was never shown (checked again when called).
+    static void TryShowGuiderRoom();
+    // A first-time player is sent into the guide this long after the list opens.
+    static constexpr double kGuideDelaySeconds = 0.5;
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
     Quorlin::Platform::Event<>::ListenerId _listener{};
+    // Shared with the delayed guide check: false once the list is gone.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace Korvo::Game

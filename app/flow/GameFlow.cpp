@@ -1,6 +1,9 @@
 #include "app/flow/GameFlow.h"
 
 #include "app/bootstrap/ServiceStartup.h"
+#include "app/flow/SplashPresenter.h"
+#include "app/flow/StartupSequence.h"
+#include "screens/EndRoomHolder.h"
 #include "platform/core/Log.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
@@ -34,7 +37,9 @@ void GameFlow::Prepare() {
     RegisterDialogComponents();
     LoadingPresenter::Register();
     MainRoomHolder::Register();
-    LocalizationManager::Instance()->LoadLocalizedText();
+    EndRoomHolder::Register();
+    SplashPresenter::Register();
+    StartupSequence::LoadTextsOnce();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
     HttpFailureTranslator::Install();
@@ -96,13 +101,13 @@ void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
     P::Spawn(BeginAfterStartup(std::move(stage)));
 }
 
+void GameFlow::Launch() { SceneHelper::Restart(); }
+
 void GameFlow::OpenFirstScene(std::shared_ptr<StageModel> stage) {
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {
-        BeginnerGuiderHelper::SetShowed();
-        SceneHelper::ShowGuiderRoom(
-            std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+        SceneHelper::ShowGuiderRoom();
     } else {
         SceneHelper::ShowMainList();
     }

@@ -35,7 +35,7 @@ constexpr int64_t kLoadingFrameBound = 20'000'000;
 } // namespace
 
 HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std::filesystem::path& assetsDir,
-                           std::vector<Quorlin::Play::InputEvent> inputs)
+                           std::vector<Quorlin::Play::InputEvent> inputs, int64_t wallClockStartMs)
     : _options(options), _inputs(std::move(inputs)) {
     FrameLoop::Instance().Clear();
     Engine::Instance().Reset();
@@ -54,7 +54,7 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
 
     HeadlessBackend::Options backendOptions;
     backendOptions.fps = options.fps;
-    backendOptions.wallClockStartMs = 0;
+    backendOptions.wallClockStartMs = wallClockStartMs;
     backendOptions.randomSeed = 1;
     _backend = std::make_unique<HeadlessBackend>(backendOptions);
     Engine::Instance().Attach();

@@ -1,0 +1,21 @@
+#pragma once
+// The ad start-up of the launch: the ad configuration and the ad manager, once per process
+// whoever asks (the splash's start-up, its retries, the launch event). Until the ad
+// configuration manager arrives, the ad manager is the one piece there is to start; the two
+// calls belong in Run().
+namespace Quorlin::App {
+
+class AdStartup {
+public:
+    // Makes the not-ready callback of the ad helper the "ad_no_fill_retry_later" toast and
+    // starts the ads, the first time only. Returns whether this call did the start.
+    static bool RunOnce();
+    static bool Done();
+    // Forgets the start (a new run in the same process: tests, the headless runner).
+    static void Reset();
+
+private:
+    static void Run();
+};
+
+} // namespace Quorlin::App
