@@ -48,7 +48,7 @@ struct LineReader {
 };
 
 bool ParseWait(const std::vector<std::string>& w, ScriptAction& a, LineReader& r) {
-    if (w.size() == 2) {
+    if (w.size() == 2 && w[1] != "scene" && w[1] != "node") {
         a.kind = ScriptAction::Kind::WaitSeconds;
         return r.Seconds(w[1], a.seconds, true);
     }
@@ -218,10 +218,15 @@ std::optional<Script> ScriptParser::Parse(std::string_view text, std::string& er
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaxLineLength) return fail("longer than 4096 bytes");
         if (line.find('\0') != std::string_view::npos) return fail("a NUL byte");
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') {
+            if (last) break;
+            continue;
+        }
         std::string why;
         auto words = Split(line, why);
         if (!words) return fail(why);
-        if (!words->empty() && !(*words)[0].empty() && (*words)[0][0] != '#') {
+        if (!words->empty()) {
             ScriptAction action;
             action.line = number;
             if (!ParseAction(*words, action, why)) return fail(why);
