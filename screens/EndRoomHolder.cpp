@@ -62,7 +62,9 @@ void EndRoomHolder::OnDestroy() {
     if (auto* b = replayButton.Get()) b->OnClick().RemoveListener(_replayListener);
 }
 
-void EndRoomHolder::GoHome() { SceneHelper::ShowMainList(); }
+void EndRoomHolder::GoHome() {
+    SceneHelper::ShowMainList();
+}
 
 void EndRoomHolder::Replay() {
     auto stage = PlayRoomCenter::Instance().StageModel();

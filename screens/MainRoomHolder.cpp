@@ -37,7 +37,9 @@ P::Task<void> GuideAfterDelay(std::shared_ptr<bool> alive) {
 }
 } // namespace
 
-void MainRoomHolder::Load(const P::LayoutFields& f) { guideButton = f.ComponentValue<P::Button>("guideButton"); }
+void MainRoomHolder::Load(const P::LayoutFields& f) {
+    guideButton = f.ComponentValue<P::Button>("guideButton");
+}
 
 void MainRoomHolder::Awake() {
     if (auto* b = guideButton.Get()) _listener = b->OnClick().AddListener([] { StartGuide(); });

@@ -42,8 +42,8 @@ struct FlowArguments {
     bool software = false;
     double pauseAtMs = -1;
     std::optional<Quorlin::Play::PlayMoment> quitAt;
-    std::string script;        // --script FILE (headless)
-    long long clockMs = -1;    // --clock MS: the wall clock's start (headless); else 0
+    std::string script;                // --script FILE (headless)
+    long long clockMs = -1;            // --clock MS: the wall clock's start (headless); else 0
     std::vector<std::string> playArgs; // handed to the play runner's parser
 };
 
@@ -228,11 +228,14 @@ int RunHeadless(const FlowArguments& args) {
             // nothing on standard output: the play did not end
         } else if (options->json)
             std::cout << flow.ToJson().dump() << "\n";
-        else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
+        else if (stop == HeadlessFlow::Stop::Played)
+            std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
-        case HeadlessFlow::Stop::Played: return 0;
+        case HeadlessFlow::Stop::Played:
+            return 0;
         case HeadlessFlow::Stop::RetryDialog:
-            std::fprintf(stderr, "quorlin: the stage did not load: %s\n", flow.RetryDialogText("Panel/Message").c_str());
+            std::fprintf(stderr, "quorlin: the stage did not load: %s\n",
+                         flow.RetryDialogText("Panel/Message").c_str());
             return 1;
         case HeadlessFlow::Stop::MainList:
             std::fprintf(stderr, "quorlin: the guide has been shown and no stage was asked for (--stage SID)\n");

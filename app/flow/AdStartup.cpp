@@ -11,8 +11,12 @@ namespace {
 bool done = false;
 } // namespace
 
-bool AdStartup::Done() { return done; }
-void AdStartup::Reset() { done = false; }
+bool AdStartup::Done() {
+    return done;
+}
+void AdStartup::Reset() {
+    done = false;
+}
 
 bool AdStartup::RunOnce() {
     if (done) return false;

@@ -4,13 +4,17 @@
 
 namespace Quorlin::App {
 
-void AppStatusPresenter::Ensure() { (void)Instance(); }
+void AppStatusPresenter::Ensure() {
+    (void)Instance();
+}
 
 void AppStatusPresenter::OnApplicationPause(bool paused) {
     Platform::Log::Tagged("AppStatusPresenter", paused ? "paused" : "resumed");
     if (!paused) isFirstRun = false;
 }
 
-void AppStatusPresenter::OnApplicationQuit() { isOnApplicationQuit = true; }
+void AppStatusPresenter::OnApplicationQuit() {
+    isOnApplicationQuit = true;
+}
 
 } // namespace Quorlin::App

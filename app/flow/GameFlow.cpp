@@ -3,8 +3,8 @@
 #include "app/bootstrap/ServiceStartup.h"
 #include "app/flow/SplashPresenter.h"
 #include "app/flow/StartupSequence.h"
-#include "screens/EndRoomHolder.h"
 #include "platform/core/Log.h"
+#include "screens/EndRoomHolder.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -15,15 +15,15 @@
 #include "playroom/view/hud/PlayRoomHudComponents.h"
 #include "playroom/view/hud/PlayRoomTexts.h"
 #include "playroom/view/lanes/PlayRoomTouchComponents.h"
+#include "screens/DialogComponents.h"
 #include "screens/HttpFailureTranslator.h"
 #include "screens/I18N.h"
-#include "screens/DialogComponents.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "services/ABManager.h"
-#include "services/Tracker.h"
 #include "services/NetworkHelper.h"
+#include "services/Tracker.h"
 
 namespace Quorlin::App {
 
@@ -49,8 +49,8 @@ void GameFlow::Prepare() {
 std::vector<CatalogueRow> GameFlow::Catalogue() {
     std::optional<StageListData> list;
     try {
-        const auto response =
-            Korvo::Utility::NetworkHelper::Send(Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
+        const auto response = Korvo::Utility::NetworkHelper::Send(
+            Korvo::Utility::NetworkHelper::GetRequest("/quorlin/stage/list", std::nullopt));
         list = Korvo::Utility::NetworkHelper::DataInResponse<StageListData>(response.body);
     } catch (const P::HttpError& e) {
         throw CatalogueError(e.what());
@@ -101,7 +101,9 @@ void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
     P::Spawn(BeginAfterStartup(std::move(stage)));
 }
 
-void GameFlow::Launch() { SceneHelper::Restart(); }
+void GameFlow::Launch() {
+    SceneHelper::Restart();
+}
 
 void GameFlow::OpenFirstScene(std::shared_ptr<StageModel> stage) {
     if (stage) {

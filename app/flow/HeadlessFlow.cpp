@@ -47,8 +47,9 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
     auto& ads = Korvo::Ads::ADManager::Instance();
     ads.Reset();
     if (options.ads == Quorlin::Play::PlayOptions::Ads::Fill) {
-        ads.AddLoader(Korvo::Ads::ADPlacement::manual, std::make_shared<Quorlin::Play::SimulatedADLoader>(
-                                                           options.revive == Quorlin::Play::PlayOptions::Revive::Accept));
+        ads.AddLoader(Korvo::Ads::ADPlacement::manual,
+                      std::make_shared<Quorlin::Play::SimulatedADLoader>(options.revive ==
+                                                                         Quorlin::Play::PlayOptions::Revive::Accept));
         ads.AddLoader(Korvo::Ads::ADPlacement::passive, std::make_shared<Quorlin::Play::SimulatedADLoader>(true));
     }
 
@@ -58,7 +59,8 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
     backendOptions.randomSeed = 1;
     _backend = std::make_unique<HeadlessBackend>(backendOptions);
     Engine::Instance().Attach();
-    TouchInput::Instance().SetScreenSize({Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
+    TouchInput::Instance().SetScreenSize(
+        {Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
     GameFlow::Prepare();
 
     Korvo::Game::LoadingPresenter::SetProgressListener([this](float v) {
@@ -71,8 +73,8 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         ++_roomsOpened;
         _roomOpenedFrame = _backend->NextFrame();
     });
-    _mainListHandler = SceneManager::Instance().AddActiveSceneChangedHandler(
-        [this](const std::string&, const std::string& next) {
+    _mainListHandler =
+        SceneManager::Instance().AddActiveSceneChangedHandler([this](const std::string&, const std::string& next) {
             if (next == SceneHelper::kMainRoom) ++_mainListsOpened;
         });
 }
@@ -93,7 +95,9 @@ void HeadlessFlow::Begin(std::shared_ptr<Korvo::Game::StageModel> stage) {
     GameFlow::Begin(std::move(stage));
 }
 
-bool HeadlessFlow::InScene(const char* name) const { return SceneHelper::IsInScene(name); }
+bool HeadlessFlow::InScene(const char* name) const {
+    return SceneHelper::IsInScene(name);
+}
 
 HeadlessFlow::Stop HeadlessFlow::Run() {
     const int64_t playFrames =

@@ -7,7 +7,9 @@
 
 namespace Quorlin::App {
 
-void LaunchManager::Ensure() { (void)Instance(); }
+void LaunchManager::Ensure() {
+    (void)Instance();
+}
 
 void LaunchManager::Start() {
     StartupSequence::SetupLoggerOnce();

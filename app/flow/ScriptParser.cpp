@@ -151,7 +151,8 @@ std::optional<std::vector<std::string>> ScriptParser::Split(std::string_view lin
     std::vector<std::string> words;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size()) break;
         if (words.size() == kMaxTokens) {
             error = "more than 16 words";

@@ -126,7 +126,9 @@ std::string ScriptRunner::ActiveSceneName() const {
     return scene != nullptr ? scene->Name() : std::string();
 }
 
-void ScriptRunner::Fail(const std::string& what) { throw Failure{what}; }
+void ScriptRunner::Fail(const std::string& what) {
+    throw Failure{what};
+}
 
 void ScriptRunner::Frame() {
     if (P::HttpClient::InFlight() > 0) P::HttpClient::WaitIdle(kTransferWait);
@@ -174,13 +176,15 @@ int ScriptRunner::Run() {
 void ScriptRunner::Act(const ScriptAction& a) {
     auto node = [&](const char* what) -> P::Node* {
         P::Node* n = FindNodeByPath(a.target);
-        if (n == nullptr) Fail(std::string(what) + ": no node at " + a.target + " (in scene " + ActiveSceneName() + ")");
+        if (n == nullptr)
+            Fail(std::string(what) + ": no node at " + a.target + " (in scene " + ActiveSceneName() + ")");
         return n;
     };
     switch (a.kind) {
     case K::WaitScene:
         if (!RunUntil([&] { return SceneHelper::IsInScene(a.target); }, a.seconds))
-            Fail("waited " + std::to_string(a.seconds) + " s for scene " + a.target + "; in scene " + ActiveSceneName());
+            Fail("waited " + std::to_string(a.seconds) + " s for scene " + a.target + "; in scene " +
+                 ActiveSceneName());
         // One more frame: the scene's components have started (their texts are filled in).
         Frame();
         break;
@@ -193,7 +197,9 @@ void ScriptRunner::Act(const ScriptAction& a) {
                 a.seconds))
             Fail("waited " + std::to_string(a.seconds) + " s for node " + a.target + "; in scene " + ActiveSceneName());
         break;
-    case K::WaitSeconds: RunUntil([] { return false; }, a.seconds); break;
+    case K::WaitSeconds:
+        RunUntil([] { return false; }, a.seconds);
+        break;
     case K::Click: {
         P::Node* n = node("click");
         auto* button = n->GetComponent<P::Button>();
@@ -261,7 +267,8 @@ void ScriptRunner::Act(const ScriptAction& a) {
     }
     case K::Quit:
     case K::Down:
-    case K::Up: break;
+    case K::Up:
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/ServiceStartup.h"
 #include "app/flow/AppStatusPresenter.h"
+#include "app/flow/LaunchHousekeeping.h"
 #include "app/flow/LaunchManager.h"
 #include "app/flow/StartupSequence.h"
 #include "app/flow/VibrationDefault.h"
@@ -61,6 +62,7 @@ void SplashPresenter::Awake() {
     if (!Korvo::Game::ABManager::IsInitStarted()) Korvo::Game::ABManager::Init();
     AppStatusPresenter::Ensure();
     LaunchManager::Ensure();
+    LaunchHousekeeping::StartOnce();
 }
 
 void SplashPresenter::Start() {
@@ -106,12 +108,15 @@ void SplashPresenter::ShowRetryPanel(std::exception_ptr e) {
             d->Dismiss();
             _retryPanel = nullptr;
         },
-        std::nullopt, {}, [this, alive](Korvo::Game::BaseDialog*) {
+        std::nullopt, {},
+        [this, alive](Korvo::Game::BaseDialog*) {
             if (*alive) _retryPanel = nullptr;
         });
     if (_retryPanel != nullptr) _retryPanel->Show();
 }
 
-void SplashPresenter::OnDestroy() { *_alive = false; }
+void SplashPresenter::OnDestroy() {
+    *_alive = false;
+}
 
 } // namespace Quorlin::App

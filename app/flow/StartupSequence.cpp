@@ -39,7 +39,9 @@ void StartupSequence::SetupLoggerOnce() {
     Korvo::Game::Tracker::SetupLogger();
 }
 
-void StartupSequence::SetStepObserver(StepObserver o) { observer = std::move(o); }
+void StartupSequence::SetStepObserver(StepObserver o) {
+    observer = std::move(o);
+}
 
 void StartupSequence::Reset() {
     textsLoaded = false;

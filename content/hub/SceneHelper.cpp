@@ -48,11 +48,14 @@ void SceneHelper::ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::str
     Load(kLoading);
 }
 
-void SceneHelper::ShowResultRoom() { Load(kEndRoom); }
+void SceneHelper::ShowResultRoom() {
+    Load(kEndRoom);
+}
 
 void SceneHelper::ShowGuiderRoom() {
     BeginnerGuiderHelper::SetShowed();
-    ShowGuiderRoom(std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+    ShowGuiderRoom(
+        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
 }
 
 void SceneHelper::ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage) {
@@ -61,7 +64,9 @@ void SceneHelper::ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage) {
     Load(kLoading);
 }
 
-void SceneHelper::Restart() { Load(kSplash); }
+void SceneHelper::Restart() {
+    Load(kSplash);
+}
 
 void SceneHelper::WatchSceneShownCount() {
     if (isWatched) return;
@@ -75,7 +80,9 @@ int SceneHelper::GetSceneShownCount(const std::string& name) {
     return it == shownDict.end() ? 0 : it->second;
 }
 
-const std::string& SceneHelper::LastRequestedScene() { return lastRequested; }
+const std::string& SceneHelper::LastRequestedScene() {
+    return lastRequested;
+}
 
 void SceneHelper::Reset() {
     if (isWatched) Quorlin::Platform::SceneManager::Instance().RemoveActiveSceneChangedHandler(watchHandler);

@@ -8,7 +8,11 @@ namespace {
 std::atomic<int> target{FrameRate::kDefault};
 } // namespace
 
-void FrameRate::SetTarget(int fps) { target = fps > 0 ? fps : kDefault; }
-int FrameRate::Target() { return target; }
+void FrameRate::SetTarget(int fps) {
+    target = fps > 0 ? fps : kDefault;
+}
+int FrameRate::Target() {
+    return target;
+}
 
 } // namespace Quorlin::Platform

@@ -11,7 +11,9 @@
 namespace QuorlinAppTest {
 namespace {
 
-std::string ScriptPath(const char* name) { return std::string(QUORLIN_SCRIPTS_DIR) + "/" + name; }
+std::string ScriptPath(const char* name) {
+    return std::string(QUORLIN_SCRIPTS_DIR) + "/" + name;
+}
 
 // The JSON lines of a run, each parsed.
 std::vector<nlohmann::json> Lines(const std::string& out) {
@@ -31,8 +33,10 @@ std::vector<std::string> Values(const std::vector<nlohmann::json>& lines, const 
 
 class ScriptFlowTest : public AppTest {
 protected:
-    ProgramResult RunScript(const std::string& dataDir, const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--data-dir", dataDir, "--headless", "--autoplay", "--json", "--script", script};
+    ProgramResult RunScript(const std::string& dataDir, const std::string& script,
+                            std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--data-dir", dataDir,    "--headless", "--autoplay",
+                                         "--json",     "--script", script};
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args);
     }
@@ -76,8 +80,7 @@ TEST_F(ScriptFlowTest, TheDayOneEventGoesOutOnceADayAfterTheFirstLaunch) {
         int dayOneEvents;
     };
     // The first launch, one second short of a day later is not it, just over a day is, once.
-    const Launch launches[] = {
-        {"1000000000000", 0}, {"1000086400000", 0}, {"1000086401000", 1}, {"1000172802000", 0}};
+    const Launch launches[] = {{"1000000000000", 0}, {"1000086400000", 0}, {"1000086401000", 1}, {"1000172802000", 0}};
     const std::string script = WriteScript("launch.script", "wait scene MainRoom timeout 10\n");
     for (const Launch& l : launches) {
         SCOPED_TRACE(l.clockMs);
@@ -103,11 +106,29 @@ TEST_F(ScriptFlowTest, AnUnreachableServerShowsTheRetryPanelWhichRunsTheSequence
     EXPECT_EQ(Values(Lines(r.out), "scene"), (std::vector<std::string>{"Splash"}));
 }
 
+TEST_F(ScriptFlowTest, TheRunEndsCleanlyInEveryScene) {
+    const char* scenes[] = {"Splash", "MainRoom", "Loading", "PlayRoom", "EndRoom"};
+    for (const char* scene : scenes) {
+        SCOPED_TRACE(scene);
+        const std::string script =
+            WriteScript("quit.script", std::string("wait scene ") + scene + " timeout 300\nquit\n");
+        const ProgramResult r = RunScript(DataDir(std::string("d-") + scene), script);
+        EXPECT_EQ(r.status, 0) << r.Describe();
+        EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+        EXPECT_EQ(Values(Lines(r.out), "scene").back(), scene);
+    }
+}
+
+TEST_F(ScriptFlowTest, TheWindowStartsInTheSplashAndClosesThere) {
+    const ProgramResult r = Run({"--start", "--software", "--data-dir", DataDir("w"), "--frames", "5"});
+    EXPECT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+}
+
 TEST_F(ScriptFlowTest, AFailedExpectationEndsTheRunWithItsLineAndWhatWasSeen) {
     const ProgramResult r = RunScript(DataDir("d"), ScriptPath("wrong_text.script"));
     EXPECT_EQ(r.status, 1) << r.Describe();
-    EXPECT_NE(r.err.find("script line 2: expect text: Canvas/Card/Title reads \"Songs\""), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("script line 2: expect text: Canvas/Card/Title reads \"Songs\""), std::string::npos) << r.err;
 }
 
 TEST_F(ScriptFlowTest, ActionsThatFindNothingFailWithTheReason) {
