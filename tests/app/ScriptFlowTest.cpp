@@ -59,6 +59,15 @@ TEST_F(ScriptFlowTest, AFirstLaunchGoesThroughTheGuideToTheResultAndHome) {
     for (const auto& l : lines)
         if (l.value("scene", "") == "MainRoom") lastMainRoomCount = l["count"].get<int>();
     EXPECT_EQ(lastMainRoomCount, 2);
+    // The list's layout is read in a frame, yet the splash stays up 0.75 s from the load's start.
+    double loadStart = -1, listShown = -1;
+    for (const auto& l : lines) {
+        if (l.value("startup", "") == "main_list") loadStart = l["t"].get<double>();
+        if (l.value("scene", "") == "MainRoom" && listShown < 0) listShown = l["t"].get<double>();
+    }
+    ASSERT_GE(loadStart, 0);
+    EXPECT_GE(listShown - loadStart, 0.75 - 1e-6);
+    EXPECT_LT(listShown - loadStart, 0.75 + 2.0 / 60.0);
     // The start-up steps ran once each, in their order.
     EXPECT_EQ(Values(lines, "startup"),
               (std::vector<std::string>{"texts", "logger", "launch_time", "device_id", "attribution_id", "time_sync",
