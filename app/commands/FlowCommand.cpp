@@ -170,6 +170,10 @@ int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& optio
         std::fprintf(stderr, "quorlin: a script starts at the splash; --stage is not for --script\n");
         return 2;
     }
+    if (options.input == Quorlin::Play::PlayOptions::Input::File) {
+        std::fprintf(stderr, "quorlin: a script's fingers are its own down/up lines; --inputs is not for --script\n");
+        return 2;
+    }
     LocalServerBootstrap local;
     if (!StartLocalServer(local, args.contentDir)) return 1;
     try {
