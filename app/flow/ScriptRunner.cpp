@@ -97,6 +97,12 @@ ScriptRunner::~ScriptRunner() {
     P::SceneManager::Instance().RemoveActiveSceneChangedHandler(_sceneHandler);
     StartupSequence::SetStepObserver({});
     _flow.reset();
+    // The sinks must not outlive this runner: events after it go where the game sends them.
+    using Korvo::Game::Tracker;
+    Tracker::SetEventLogSink([](const Korvo::Game::LogEvent& e) { Korvo::Game::LogManager::OnEvent(e); });
+    Tracker::SetAttributionSink([](const std::string& event, const Tracker::AFValues& values) {
+        Korvo::Game::AttributionSdk::TrackEvent(event, values);
+    });
 }
 
 void ScriptRunner::Report(const std::string& kind, const std::string& value, const std::string& extraKey,
