@@ -134,6 +134,25 @@ TEST_F(ScriptFlowTest, TheWindowStartsInTheSplashAndClosesThere) {
     EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
 }
 
+TEST_F(ScriptFlowTest, AFirstRunWithoutAppConfigurationShowsTheRetryPanelAndRetryRepeatsEveryStep) {
+    // The demo catalogue's songs with an empty app configuration.
+    const std::filesystem::path demo = QUORLIN_DEMO_CATALOGUE_DIR;
+    if (!std::filesystem::exists(demo / "catalogue.json")) GTEST_SKIP() << "this build makes no demo catalogue";
+    const std::filesystem::path content = root / "content";
+    std::filesystem::create_directories(content);
+    std::filesystem::copy_file(demo / "catalogue.json", content / "catalogue.json");
+    std::ofstream(content / "app_config.json") << "{}";
+    const ProgramResult r =
+        RunScript(DataDir("d"), ScriptPath("app_config_fails.script"), {"--content", content.string()});
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    const std::vector<std::string> attempt = {"texts",          "logger",    "launch_time", "device_id",
+                                              "attribution_id", "time_sync", "app_config"};
+    std::vector<std::string> twice = attempt;
+    twice.insert(twice.end(), attempt.begin(), attempt.end());
+    EXPECT_EQ(Values(Lines(r.out), "startup"), twice);
+    EXPECT_EQ(Values(Lines(r.out), "scene"), (std::vector<std::string>{"Splash"}));
+}
+
 TEST_F(ScriptFlowTest, AFailedExpectationEndsTheRunWithItsLineAndWhatWasSeen) {
     const ProgramResult r = RunScript(DataDir("d"), ScriptPath("wrong_text.script"));
     EXPECT_EQ(r.status, 1) << r.Describe();
