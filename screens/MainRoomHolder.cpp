@@ -4,7 +4,7 @@
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
-#include "platform/core/Waits.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/SceneManager.h"
 #include "screens/BaseDialog.h"
@@ -26,17 +26,6 @@ void MainRoomHolder::TryShowGuiderRoom() {
     if (!BeginnerGuiderHelper::Showed()) SceneHelper::ShowGuiderRoom();
 }
 
-namespace {
-P::Task<void> GuideAfterDelay(std::shared_ptr<bool> alive) {
-    co_await P::WaitSeconds(MainRoomHolder::kGuideDelaySeconds);
-    // A list that went meanwhile (or one under a dialog the player must answer) keeps still.
-    if (!*alive) co_return;
-    for (BaseDialog* d : P::SceneManager::Instance().FindObjectsOfType<BaseDialog>())
-        if (!d->IsDismissed()) co_return;
-    MainRoomHolder::TryShowGuiderRoom();
-}
-} // namespace
-
 void MainRoomHolder::Load(const P::LayoutFields& f) {
     guideButton = f.ComponentValue<P::Button>("guideButton");
 }
@@ -46,11 +35,21 @@ void MainRoomHolder::Awake() {
 }
 
 void MainRoomHolder::Start() {
-    if (!BeginnerGuiderHelper::Showed()) P::Spawn(GuideAfterDelay(_alive));
+    _guideDue = BeginnerGuiderHelper::Showed() ? -1.0 : P::Time::FrameTime() + kGuideDelaySeconds;
+}
+
+// Checked per frame rather than awaited: the check ends with the list, so nothing is left
+// waiting when the list (or the app) goes first.
+void MainRoomHolder::Update() {
+    if (_guideDue < 0 || P::Time::FrameTime() < _guideDue) return;
+    _guideDue = -1.0;
+    // A list under a dialog the player must answer keeps still.
+    for (BaseDialog* d : P::SceneManager::Instance().FindObjectsOfType<BaseDialog>())
+        if (!d->IsDismissed()) return;
+    TryShowGuiderRoom();
 }
 
 void MainRoomHolder::OnDestroy() {
-    *_alive = false;
     if (auto* b = guideButton.Get()) b->OnClick().RemoveListener(_listener);
 }
 

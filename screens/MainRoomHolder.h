@@ -26,12 +26,13 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     Quorlin::Platform::Event<>::ListenerId _listener{};
-    // Shared with the delayed guide check: false once the list is gone.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // Frame time at which a first-time player is sent into the guide; negative: not to be.
+    double _guideDue = -1.0;
 };
 
 } // namespace Korvo::Game
