@@ -1,6 +1,6 @@
 #pragma once
-// Where a script's `scroll PATH DY` goes: the scroll area on the node at PATH. The engine has no
-// scroll area yet, so no node carries one; connecting the scroll area means answering here.
+// Where a script's `scroll PATH DY` goes: the scroll area on the node at PATH (or the first one
+// below it, so a list's own node will do), stepped as the mouse wheel steps it.
 #include <string>
 
 namespace Quorlin::Platform {

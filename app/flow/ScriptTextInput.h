@@ -1,6 +1,6 @@
 #pragma once
-// Where a script's `type TEXT` goes: the focused text field. The engine has no text field yet,
-// so there is never a focused one; connecting the text field means answering here.
+// Where a script's `type TEXT` goes: the focused text field, by the same path SDL's committed
+// text takes, so a script types as a keyboard or an input method would.
 #include <string>
 
 namespace Quorlin::App {
