@@ -9,12 +9,15 @@
 #include "app/bootstrap/ServiceSetup.h"
 #include "app/commands/CommandHelp.h"
 #include "app/commands/CommandSupport.h"
+#include "app/commands/DeepLinkInbox.h"
 #include "app/commands/FlowCommand.h"
 #include "app/commands/MyMusicCommand.h"
 #include "app/commands/StagesCommand.h"
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
+#include "app/play/ReplayCommand.h"
+#include "platform/core/AppPaths.h"
 
 namespace {
 
@@ -28,8 +31,8 @@ struct GlobalArguments {
 };
 
 bool IsCommandWord(const std::string& a) {
-    return a == "play" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" || a == "--start" ||
-           a == "--headless" || a == "add" || a == "my-music";
+    return a == "play" || a == "replay" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" ||
+           a == "--start" || a == "--headless" || a == "add" || a == "my-music" || a == "open";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -38,7 +41,7 @@ bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
            a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" || a == "--title" ||
-           a == "--artist";
+           a == "--artist" || a == "--script" || a == "--clock";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {
@@ -96,8 +99,15 @@ int main(int argc, char** argv) {
     // (the window reads its key settings there).
     if (command == "play") {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
-        return Quorlin::Play::RunPlayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
-                                             QUORLIN_ASSETS_DIR, std::cout, std::cerr);
+        // With a data folder the play's replay is kept there too.
+        return Quorlin::Play::RunPlayCommand(
+            std::vector<std::string>(g.rest.begin() + 1, g.rest.end()), QUORLIN_ASSETS_DIR, std::cout, std::cerr,
+            g.dataDirGiven ? Quorlin::Platform::AppPaths::DataDir() / "replays" : std::filesystem::path{});
+    }
+    if (command == "replay") {
+        if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
+        return Quorlin::Play::RunReplayCommand(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                                               QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
     // The player's own songs are kept and played on the device alone: no services either.
@@ -111,6 +121,10 @@ int main(int argc, char** argv) {
         return command == "add" ? RunAdd(count, words.data(), 1)
                                 : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
     }
+    // Talks only to the running game's socket: no services, no server.
+    if (command == "open")
+        return RunOpen(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
+                       Quorlin::Platform::AppPaths::DataDir(), std::cout, std::cerr);
     ServiceSetup::Install();
 
     // The commands read argv-style arguments, the command word at index 1.

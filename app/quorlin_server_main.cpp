@@ -1,6 +1,7 @@
 // quorlin-server: the game's API host and content store. The work is in server/ (GameServer),
 // so the game and the tests run the same server in-process.
 #include "server/GameServer.h"
+#include "server/PushCommand.h"
 #include "server/ServerOptions.h"
 
 #include <csignal>
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         const char* v = std::getenv(name);
         return std::string(v != nullptr ? v : "");
     };
+    if (!args.empty() && args[0] == "push")
+        return Quorlin::Server::PushCommand::Run({args.begin() + 1, args.end()}, env, std::cout, std::cerr);
     ServerOptions options = ServerOptions::Parse(args, env);
     if (options.help) {
         std::cout << ServerOptions::Usage();

@@ -80,6 +80,7 @@ void GameServer::Start(GameServerConfig config) {
     try {
         c.store = c.config.contentDir.empty() ? ContentStore() : ContentStore::Load(c.config.contentDir);
         c.db = std::make_unique<ServerDatabase>(c.config.databasePath);
+        c.pushes = std::make_unique<PushQueue>(c.config.databasePath);
     } catch (const std::exception& e) {
         throw GameServerError(e.what());
     }
@@ -108,6 +109,8 @@ void GameServer::Stop() {
     Impl& s = *_impl;
     if (!s.http || s.stopped) return;
     s.stopped = true;
+    // Polls waiting for a push answer at once, so they do not hold the stop up.
+    if (s.context.pushes) s.context.pushes->Shutdown();
     s.http->Stop();
 }
 
@@ -123,6 +126,11 @@ std::string GameServer::BaseUrl() const {
     const std::string& host = _impl->context.config.host;
     const bool v6 = host.find(':') != std::string::npos;
     return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(_impl->port);
+}
+
+PushQueue& GameServer::Pushes() {
+    if (!_impl->context.pushes) throw GameServerError("the server has not been started");
+    return *_impl->context.pushes;
 }
 
 ServerDatabase& GameServer::Database() {

@@ -22,6 +22,7 @@
 namespace Quorlin::Server {
 
 class ServerDatabase;
+class PushQueue;
 
 struct GameServerConfig {
     std::string host = "127.0.0.1";
@@ -71,6 +72,8 @@ public:
 
     // The storage, for tools and tests; valid after Start until destruction.
     ServerDatabase& Database();
+    // The pushes waiting for their devices (queue one from a test or tool); same lifetime.
+    PushQueue& Pushes();
 
 private:
     struct Impl;

@@ -15,6 +15,7 @@ template <class T> bool ParseNumber(const std::string& text, T& out) {
 
 std::string ServerOptions::Usage() {
     return "usage: quorlin-server [options]\n"
+           "       quorlin-server push --token T --sid S ... (queues a push; see push --help)\n"
            "\n"
            "The game's API host and content store.\n"
            "\n"

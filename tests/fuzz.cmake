@@ -21,4 +21,11 @@ if(QUORLIN_FUZZ)
   target_compile_options(cache_index_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(cache_index_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(cache_index_fuzz PRIVATE webcache)
+
+  # The link reader of deep links and push links: two plain sources, instrumented whole.
+  add_executable(open_url_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/OpenUrlFuzz.cpp
+                 ${PROJECT_SOURCE_DIR}/services/OpenUrl.cpp ${PROJECT_SOURCE_DIR}/platform/core/PercentEncoding.cpp)
+  target_include_directories(open_url_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(open_url_fuzz PRIVATE ${QUORLIN_WARNINGS} -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(open_url_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()

@@ -14,7 +14,7 @@ constexpr const char* kGlobal = "global options (before or after the command):\n
 constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
     "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill|fail]\n"
-    "                    [--revive accept|decline] [--json] [--quit-at MOMENT]\n"
+    "                    [--revive accept|decline] [--json] [--quit-at MOMENT] [--replay-out FILE]\n"
     "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
     "\n"
     "Plays a stage in the window (music on the audio device, D F J K and the mouse judged, Escape\n"
@@ -35,7 +35,20 @@ constexpr const char* kPlay =
     "  --json              summary, ending and per-cell grades as one JSON object\n"
     "  --quit-at MOMENT    stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
     "  --frames N          close after N frames     --screenshot FILE  save the last frame as a PNG\n"
-    "  --software          the software renderer   --pause-at MS      ask for a pause at that playing time\n";
+    "  --software          the software renderer   --pause-at MS      ask for a pause at that playing time\n"
+    "  --replay-out FILE   also write the play's replay (its finger events, frame by frame) to FILE\n";
+
+constexpr const char* kReplay =
+    "usage: quorlin replay FILE [--headless] [--json] [--beatmap FILE] [--music FILE] [--frames N]\n"
+    "\n"
+    "Plays a replay written by `play --replay-out` again: in the window on real time, or headless on\n"
+    "the recorded frames, where the result must equal the recorded one. Exit status 0 (headless: the\n"
+    "same result), 4 the headless result differs, 2 not a replay this build can play (truncated,\n"
+    "damaged, another format or rules version, impossible inputs, another beatmap), 1 the play room\n"
+    "could not be set up.\n"
+    "\n"
+    "  --beatmap FILE, --music FILE  the stage's files when they are not where they were recorded\n"
+    "  --frames N                    window only: close after N frames\n";
 
 constexpr const char* kStages =
     "usage: quorlin stages [--content DIR]   (also: quorlin --catalogue)\n"
@@ -64,13 +77,17 @@ constexpr const char* kFlow =
     "               [--quit-at MOMENT] [--content DIR]\n"
     "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill|fail]\n"
     "               [--revive accept|decline] [--json] [--quit-at MOMENT] [--content DIR]\n"
+    "       quorlin --headless --script FILE [--autoplay] [--json] [--clock MS]\n"
     "\n"
     "The game's flow: --stage plays that stage through the loading scene; --start starts as the game\n"
-    "does (the guide when it has not been shown, else the main list). In the window the run ends when\n"
-    "the window is closed, Escape on the main list, --frames or SIGINT/SIGTERM (exit status 0).\n"
+    "does (the splash, then the main list, which opens the guide when it has not been shown). In\n"
+    "the window the run ends when the window is closed, Escape on the main list, --frames or\n"
+    "SIGINT/SIGTERM (exit status 0).\n"
     "--headless runs the same flow without a window on virtual time and prints the play's result\n"
     "(--json: that of `play --json` plus \"progress_shown\", the loading percents); exit status 0\n"
-    "played, 1 the load failed, 2 bad arguments or nothing to play, 3 time limit.\n"
+    "played, 1 the load failed, 2 bad arguments or nothing to play, 3 time limit. --script runs\n"
+    "the game from the splash with the file's actions (docs/script.md): 0 done, 1 a wait or expect\n"
+    "failed, 2 a malformed script; --clock MS starts the virtual wall clock there.\n"
     "\n"
     "  --frames N         close after N frames       --screenshot FILE  save the last frame as a PNG\n"
     "  --software         the software renderer      --pause-at MS      ask for a pause at that playing time\n"
@@ -94,6 +111,7 @@ constexpr const char* kMyMusic =
 
 HelpTopic HelpTopicFor(std::string_view command) {
     if (command == "play") return HelpTopic::Play;
+    if (command == "replay") return HelpTopic::Replay;
     if (command == "stages" || command == "--catalogue") return HelpTopic::Stages;
     if (command == "--window") return HelpTopic::Window;
     if (command == "add" || command == "my-music") return HelpTopic::MyMusic;
@@ -118,6 +136,9 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
     case HelpTopic::MyMusic:
         std::fprintf(out, "%s\n%s", kMyMusic, kGlobal);
         return;
+    case HelpTopic::Replay:
+        std::fprintf(out, "%s\n%s", kReplay, kGlobal);
+        return;
     case HelpTopic::General:
         break;
     }
@@ -135,6 +156,8 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
                  "  play        play a stage (a beatmap file or the tutorial) in the window or headless\n"
                  "  add FILE    chart an MP3 file of your own and keep it in My music\n"
                  "  my-music    list, remove or play the songs of My music\n"
+                 "  replay      play a replay again, in the window or headless (checked against its result)\n"
+                 "  open URL    hand a quorlin:// link to the game running on the data folder\n"
                  "\n"
                  "%s",
                  QUORLIN_VERSION, kGlobal);

@@ -5,7 +5,7 @@
 
 namespace Quorlin::App {
 
-enum class HelpTopic { General, Play, Stages, Window, Flow, MyMusic };
+enum class HelpTopic { General, Play, Stages, Window, Flow, MyMusic, Replay };
 
 // The topic of a command word ("play", "stages", "--window", "--start", ...); General for
 // anything else.

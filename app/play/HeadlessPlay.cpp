@@ -5,6 +5,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
 #include "app/play/HouseAds.h"
+#include "app/play/ReplayFeeder.h"
+#include "app/play/ReplayRecorder.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -22,12 +25,15 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/Time.h"
+#include "platform/crypto/Md5.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
+#include "playroom/replay/ReplayChecks.h"
 #include "playroom/rules/HoldBeatmapCellModel.h"
 #include "playroom/rules/LaneZones.h"
+#include "playroom/rules/RulesVersion.h"
 #include "playroom/rules/StageJsonParser.h"
 #include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include "playroom/view/controller/GameStageController.h"
@@ -102,9 +108,19 @@ PlayOutcome HeadlessPlay::Run(const PlayOptions& options, const std::filesystem:
     return RunOn(frames, options, assetsDir, inputs);
 }
 
+PlayOutcome HeadlessPlay::RunReplay(const Korvo::Replay::Replay& replay, const PlayOptions& options,
+                                    const std::filesystem::path& assetsDir) {
+    HeadlessFrames frames(replay.fps);
+    return RunOn(frames, options, assetsDir, {}, &replay);
+}
+
 PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, const std::filesystem::path& assetsDir,
-                                const std::vector<InputEvent>& inputs) {
-    auto beatmap = Korvo::Game::StageJsonParser::ParseFromJsonString(ReadFile(options.beatmapPath, "beatmap"));
+                                const std::vector<InputEvent>& inputs, const Korvo::Replay::Replay* playback) {
+    const std::string beatmapText = ReadFile(options.beatmapPath, "beatmap");
+    const auto beatmapDigest = Quorlin::Platform::Md5::Compute(Quorlin::Platform::AsBytes(beatmapText));
+    if (playback != nullptr && playback->beatmapDigest != beatmapDigest)
+        throw PlayInputError("the beatmap " + options.beatmapPath + " is not the one the replay was recorded on");
+    auto beatmap = Korvo::Game::StageJsonParser::ParseFromJsonString(beatmapText);
     if (!beatmap) throw PlayInputError("the beatmap " + options.beatmapPath + " is not a valid beatmap");
 
     AudioClipPtr clip;
@@ -138,10 +154,20 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     Korvo::Game::RegisterPlayRoomTouchComponents();
     Korvo::Game::GameBeatmapCellDefine::RegisterComponents();
     Korvo::Game::SceneHelper::Reset();
-    frames.SetTimeLimitSeconds(TimeLimitSeconds(*beatmap, clip->Length()));
+    const double limitSeconds = TimeLimitSeconds(*beatmap, clip->Length());
+    if (playback != nullptr) {
+        double songMs = static_cast<double>(SilenceSeconds(*beatmap)) * 1000.0;
+        if (std::isfinite(clip->Length())) songMs = std::max(songMs, clip->Length() * 1000.0);
+        if (auto impossible = Korvo::Replay::ReplayChecks::FindImpossible(*playback, songMs))
+            throw PlayInputError("the replay cannot be a real play: " + *impossible);
+        if (static_cast<double>(playback->frames) > std::ceil(limitSeconds * playback->fps) + 1)
+            throw PlayInputError("the replay ran longer than a play of this stage can");
+    }
+    frames.SetTimeLimitSeconds(limitSeconds);
     frames.Open();
     // After the frames' backend exists: the network's callbacks are due on its frame clock.
     HouseAds::Install(options, !frames.EndsAtTimeLimit());
+    if (playback != nullptr) TouchInput::Instance().SetScreenSize({playback->screenWidth, playback->screenHeight});
     // However the run ends (the play's ending, a stop, an exception), scenes and services go
     // before the frames' backend does.
     struct EndOfRun {
@@ -162,7 +188,11 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     if (root == nullptr) throw std::runtime_error("the play room scene has no root \"PlayRoom\"");
     ComponentRef<GameStageController> controller = root->AddComponent<GameStageController>();
 
-    PlayDriver driver(controller, options, inputs, frames.PressesPanels(), [&frames] { frames.EachFrame(); });
+    PlayDriver driver(controller, options, playback != nullptr ? std::vector<InputEvent>{} : inputs,
+                      frames.PressesPanels(), [&frames] { frames.EachFrame(); });
+    ReplayRecorder recorder;
+    std::optional<ReplayFeeder> feeder;
+    if (playback != nullptr) feeder.emplace(playback->events);
     bool stopRequested = false;
     const bool done = frames.RunUntil([&] {
         if (driver.Finished()) return true;
@@ -179,6 +209,25 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     outcome.exitStatus = (done && driver.Ended()) || outcome.stopped ? 0 : 3;
     outcome.frames = frames.Frames();
     outcome.virtualSeconds = frames.Seconds();
+
+    auto& replay = outcome.replay;
+    replay.rulesVersion = Korvo::Game::kRulesVersion;
+    replay.sid = options.sid;
+    replay.aid = options.aid;
+    replay.beatmapDigest = beatmapDigest;
+    replay.beatmapPath = options.beatmapPath;
+    replay.musicPath = options.musicPath;
+    replay.tutorial = options.tutorial;
+    replay.hp = options.hp;
+    replay.fps = playback != nullptr ? playback->fps : options.fps;
+    replay.reviveAccepted = options.revive == PlayOptions::Revive::Accept;
+    replay.adsFilled = options.ads == PlayOptions::Ads::Fill;
+    replay.screenWidth = TouchInput::Instance().ScreenSize().x;
+    replay.screenHeight = TouchInput::Instance().ScreenSize().y;
+    replay.frames = static_cast<uint32_t>(std::max<int64_t>(0, outcome.frames));
+    replay.events = recorder.Events();
+    replay.summary = outcome.summary;
+    replay.ending = outcome.ending;
     // Leave nothing of the play behind for the next run in this process (endOfRun).
     return outcome;
 }

@@ -13,6 +13,7 @@
 
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
+#include "playroom/replay/Replay.h"
 #include "playroom/rules/BeatmapModel.h"
 #include "playroom/rules/ResultSummary.h"
 
@@ -42,6 +43,8 @@ struct PlayOutcome {
     // The run was ended before the play did: the window closed, its frames ran out, a signal or
     // --quit-at (exit status 0; the outcome is what was played so far).
     bool stopped = false;
+    // The play's replay: its settings, beatmap digest, every finger event, its result.
+    Korvo::Replay::Replay replay;
 };
 
 // What runs the frames of a play: the headless backend on virtual time, or the desktop window on
@@ -85,8 +88,14 @@ public:
     static PlayOutcome Run(const PlayOptions& options, const std::filesystem::path& assetsDir,
                            const std::vector<InputEvent>& inputs = {});
     // The same play on other frames (the desktop window).
+    // With `playback`, the replay's fingers are played instead of `inputs` (its beatmap must have
+    // the digest it recorded and its inputs must be possible: PlayInputError otherwise).
     static PlayOutcome RunOn(PlayFrames& frames, const PlayOptions& options, const std::filesystem::path& assetsDir,
-                             const std::vector<InputEvent>& inputs = {});
+                             const std::vector<InputEvent>& inputs = {},
+                             const Korvo::Replay::Replay* playback = nullptr);
+    // A replay played back headless, on its own frame rate and virtual time.
+    static PlayOutcome RunReplay(const Korvo::Replay::Replay& replay, const PlayOptions& options,
+                                 const std::filesystem::path& assetsDir);
 
     // Silence long enough for the beatmap: whole seconds past its last note, plus three.
     static int64_t SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap);

@@ -7,13 +7,16 @@
 #include "app/play/HeadlessPlay.h"
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
+#include "app/play/ReplayStore.h"
 #include "app/play/WindowPlay.h"
 #include "content/hub/BeginnerGuiderHelper.h"
+#include "platform/core/Time.h"
+#include "playroom/replay/ReplayFile.h"
 
 namespace Quorlin::Play {
 
 int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::path& assetsDir, std::ostream& out,
-                   std::ostream& err) {
+                   std::ostream& err, const std::filesystem::path& replayDir) {
     std::string error;
     auto options = ParsePlayOptions(args, error);
     if (!options) {
@@ -73,6 +76,22 @@ int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::
     } catch (const std::exception& e) {
         err << "quorlin play: " << e.what() << "\n";
         return 1;
+    }
+    if (!options->replayOut.empty()) {
+        try {
+            Korvo::Replay::ReplayFile::Write(options->replayOut, outcome.replay);
+        } catch (const Korvo::Replay::ReplayError& e) {
+            err << "quorlin play: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (!replayDir.empty()) {
+        // A replay that cannot be kept costs the player nothing of the play: said, not fatal.
+        try {
+            ReplayStore(replayDir).Keep(outcome.replay, Quorlin::Platform::Time::WallClockMs());
+        } catch (const Korvo::Replay::ReplayError& e) {
+            err << "quorlin play: " << e.what() << "\n";
+        }
     }
     if (options->json) out << HeadlessPlay::ToJson(outcome).dump() << "\n";
     else out << HeadlessPlay::ToTable(outcome);

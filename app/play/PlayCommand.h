@@ -10,7 +10,8 @@
 
 namespace Quorlin::Play {
 
+// With `replayDir`, the play's replay is also kept there (ReplayStore: bounded, oldest removed).
 int RunPlayCommand(const std::vector<std::string>& args, const std::filesystem::path& assetsDir, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, const std::filesystem::path& replayDir = {});
 
 } // namespace Quorlin::Play

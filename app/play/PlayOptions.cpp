@@ -112,6 +112,8 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             windowOnly = true;
+        } else if (a == "--replay-out") {
+            if (!value(o.replayOut)) return std::nullopt;
         } else if (a == "--quit-at") {
             if (!value(v)) return std::nullopt;
             o.quitAt = ParsePlayMoment(v);

@@ -39,6 +39,8 @@ struct PlayOptions {
     // Window and headless: end the run, through the usual shutdown, once the game reaches this
     // moment (a developer aid for scripted runs; the outcome so far is printed, status 0).
     std::optional<PlayMoment> quitAt;
+    // Window and headless: also write the play's replay to this file.
+    std::string replayOut;
 };
 
 // Parses the arguments after "play". On failure gives none and the reason in `error`.

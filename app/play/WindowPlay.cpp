@@ -74,4 +74,10 @@ PlayOutcome WindowPlay::Run(const PlayOptions& options, const std::filesystem::p
     return HeadlessPlay::RunOn(frames, options, assetsDir, inputs);
 }
 
+PlayOutcome WindowPlay::RunReplay(const Korvo::Replay::Replay& replay, const PlayOptions& options,
+                                  const std::filesystem::path& assetsDir) {
+    WindowFrames frames(options);
+    return HeadlessPlay::RunOn(frames, options, assetsDir, {}, &replay);
+}
+
 } // namespace Quorlin::Play

@@ -18,6 +18,10 @@ public:
     // or the play room cannot be made.
     static PlayOutcome Run(const PlayOptions& options, const std::filesystem::path& assetsDir,
                            const std::vector<InputEvent>& inputs = {});
+    // A replay watched in the window: its fingers delivered at its frames, on real time (what is
+    // shown follows the recorded play; the verdict on it is the headless playback's).
+    static PlayOutcome RunReplay(const Korvo::Replay::Replay& replay, const PlayOptions& options,
+                                 const std::filesystem::path& assetsDir);
 };
 
 } // namespace Quorlin::Play

@@ -360,7 +360,9 @@ void MainViewController::ScrollToTopButtonClicked() {
 }
 
 void MainViewController::Update() {
-    if (_guideAt >= 0 && P::Time::FrameTime() >= _guideAt) {
+    // Checked per frame rather than awaited: the check ends with the list. A list under a
+    // dialog the player must answer (the catalogue's retry) keeps still.
+    if (_guideAt >= 0 && P::Time::FrameTime() >= _guideAt && !DialogOpen()) {
         _guideAt = -1.0;
         TryShowGuiderRoom();
     }
@@ -383,11 +385,15 @@ void MainViewController::Update() {
 
 // ---- The keyboard ----
 
+bool MainViewController::DialogOpen() const {
+    for (BaseDialog* d : P::SceneManager::Instance().FindObjectsOfType<BaseDialog>())
+        if (!d->IsDismissed()) return true;
+    return false;
+}
+
 bool MainViewController::SomethingAbove() const {
-    auto& scenes = P::SceneManager::Instance();
-    for (BaseDialog* d : scenes.FindObjectsOfType<BaseDialog>())
-        if (d->IsActiveAndEnabled() && !d->IsDismissed()) return true;
-    for (Setting* s : scenes.FindObjectsOfType<Setting>())
+    if (DialogOpen()) return true;
+    for (Setting* s : P::SceneManager::Instance().FindObjectsOfType<Setting>())
         if (s->IsActiveAndEnabled()) return true;
     return false;
 }
@@ -532,10 +538,7 @@ void MainViewController::ShowPlayRoom(const std::shared_ptr<StageModel>& stage) 
 }
 
 void MainViewController::TryShowGuiderRoom() {
-    if (BeginnerGuiderHelper::Showed()) return;
-    BeginnerGuiderHelper::SetShowed();
-    SceneHelper::ShowGuiderRoom(
-        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+    if (!BeginnerGuiderHelper::Showed()) SceneHelper::ShowGuiderRoom();
 }
 
 } // namespace Korvo::Game

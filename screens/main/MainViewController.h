@@ -129,6 +129,7 @@ private:
     void ShowHighlight();
     bool KeyPressed(Quorlin::Platform::Key key);
     bool SomethingAbove() const;
+    bool DialogOpen() const;
     void ReleaseCatalogueHandlers();
 
     bool _isScrollingToTop = false;

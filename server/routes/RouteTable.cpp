@@ -6,6 +6,7 @@
 #include "server/routes/DeviceRoutes.h"
 #include "server/routes/EventRoutes.h"
 #include "server/routes/FileRoute.h"
+#include "server/routes/PushRoutes.h"
 #include "server/routes/RemoteConfigRoute.h"
 #include "server/routes/ServerContext.h"
 #include "server/routes/StageRoutes.h"
@@ -21,6 +22,7 @@ RouteTable::RouteTable(ServerContext& c) {
     FileRoute& files = Own<FileRoute>(c);
     RemoteConfigRoute& remoteConfig = Own<RemoteConfigRoute>(c);
     CrashReportRoute& crashReports = Own<CrashReportRoute>(c);
+    PushRoutes& pushes = Own<PushRoutes>(c);
 
     // The API: every route signed and answered with the envelope.
     r.Add("GET", "/quorlin/stage/list", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.List(a); }));
@@ -35,6 +37,7 @@ RouteTable::RouteTable(ServerContext& c) {
           ApiRoute::Wrap(c, [&](const ApiRequest& a) { return devices.UniqueDeviceId(a); }));
     r.Add("GET", "/common/time/sync", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return devices.TimeSync(a); }));
     r.Add("POST", "/common/push/token", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return devices.PushToken(a); }));
+    r.Add("GET", PushRoutes::kPollPath, ApiRoute::Wrap(c, [&](const ApiRequest& a) { return pushes.Poll(a); }));
     r.Add("GET", "/app_config", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return configs.AppConfig(a); }));
     r.Add("GET", "/app_config/advertise", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return configs.Advertise(a); }));
     r.Add("GET", RemoteConfigRoute::kPath,

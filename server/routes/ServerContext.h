@@ -6,6 +6,7 @@
 #include "server/ServerDatabase.h"
 #include "server/auth/RequestAuthenticator.h"
 #include "server/routes/CatalogueText.h"
+#include "server/storage/PushQueue.h"
 
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@ struct ServerContext {
     std::unique_ptr<ServerDatabase> db;
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;
+    std::unique_ptr<PushQueue> pushes; // the pushes waiting for their devices
 
     int64_t Now() const {
         if (config.clockMs) return config.clockMs();

@@ -54,7 +54,8 @@ protected:
         server = std::make_unique<Quorlin::Testing::TestHttpServer>(
             [this](httplib::Server& s, Quorlin::Testing::TestHttpServer& self) {
                 for (const char* path :
-                     {"/common/unique_device_id", "/common/time/sync", "/app_config", "/common/crash/report"}) {
+                     {"/common/unique_device_id", "/common/time/sync", "/app_config", "/common/crash/report",
+                      "/common/push/token"}) {
                     auto handler = [this, &self, path](const httplib::Request& req, httplib::Response& res) {
                         {
                             // The recorder runs before a body is read; bodies are kept here.

@@ -1,0 +1,32 @@
+#pragma once
+// Plays a replay's fingers back: in the Dispatch phase of each recorded frame it queues that
+// frame's downs, moves and ups in their recorded order, so they take effect in the same frame's
+// Input phase as they did when recorded.
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/FrameLoop.h"
+#include "playroom/replay/Replay.h"
+
+namespace Quorlin::Play {
+
+class ReplayFeeder {
+public:
+    // Hooks onto the frame loop; the hook goes with the feeder. `events` must outlive it.
+    explicit ReplayFeeder(const std::vector<Korvo::Replay::FingerEvent>& events);
+    ~ReplayFeeder();
+    ReplayFeeder(const ReplayFeeder&) = delete;
+    ReplayFeeder& operator=(const ReplayFeeder&) = delete;
+
+private:
+    void Feed();
+
+    const std::vector<Korvo::Replay::FingerEvent>& _events;
+    size_t _next = 0;
+    // Recorded finger id -> this playback's finger id.
+    std::unordered_map<uint32_t, int> _fingers;
+    Quorlin::Platform::FrameLoop::Handle _handle{};
+};
+
+} // namespace Quorlin::Play
