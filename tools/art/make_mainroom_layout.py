@@ -16,7 +16,6 @@ from layout_common import (ACCENT, BACKGROUND, PANEL, PANEL_DEEP, TEXT, TEXT_DIM
                            localized, node, rounded, text)
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
-TOP = {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]}
 HOT = "#FF7A2F"
 NEW = "#2FD38A"
 GLOW = "#5FE3FF"
@@ -106,7 +105,7 @@ header = node(
     components=[{"type": "CellViewMainHeader", "smallRing": ref("Mark/SmallRing"), "bigRing": ref("Mark/BigRing"),
                  "potRing": ref("Mark/PotRing"), "smallSpeed": 97, "bigSpeed": 186, "potSpeed": 250}],
     children=[
-        node("Mark", size=[420, 420], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -250], children=[
+        node("Mark", size=[420, 420], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -215], children=[
             node("Glow", size=[420, 420], components=[image("PlayRoom/spread_burst", color="#FFFFFF80")]),
             node("BigRing", size=[380, 380], components=[image("PlayRoom/countdown_ring_back")]),
             node("PotRing", size=[320, 320], components=[image("PlayRoom/countdown_ring", color=GLOW)]),
@@ -114,9 +113,9 @@ header = node(
             node("Core", size=[150, 150], components=[image(circle(150, ACCENT, "main_header_core"))]),
             node("Play", size=[150, 150], components=[image("PlayRoom/play_button")]),
         ]),
-        node("Title", size=[900, 90], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -500],
+        node("Title", size=[900, 90], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -445],
              components=[text("QUORLIN", 76)]),
-        node("Subtitle", size=[900, 50], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -565],
+        node("Subtitle", size=[900, 50], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -505],
              components=[text("", 34, TEXT_DIM), localized("main_subtitle")]),
     ])
 write("assets/Prefabs/MainRoom/CellViewMainHeader.json", header)
@@ -157,19 +156,19 @@ chooser = node(
     children=[
         # Dims the list and takes every touch that misses the panel.
         node("Mask", **FULL, components=[image(color="#000000B8", raycast=True)]),
-        node("Dialog", size=[960, 1240], children=[
-            node("Frame", size=[968, 1248], components=[image(rounded(968, 1248, 56, GLOW, "choice_frame"))]),
-            node("Back", size=[960, 1240], components=[image(rounded(960, 1240, 52, PANEL, "choice_back"))]),
-            node("Heading", size=[860, 70], position=[0, 540],
+        node("Dialog", size=[960, 1100], children=[
+            node("Frame", size=[968, 1108], components=[image(rounded(968, 1108, 56, GLOW, "choice_frame"))]),
+            node("Back", size=[960, 1100], components=[image(rounded(960, 1100, 52, PANEL, "choice_back"))]),
+            node("Heading", size=[860, 70], position=[0, 465],
                  components=[text("", 52), localized("choose_difficulty")]),
-            node("Title", size=[860, 60], position=[0, 460], components=[text("", 42)]),
-            node("Artist", size=[860, 44], position=[0, 405], components=[text("", 30, TEXT_DIM)]),
-            level_panel("Easy", 225, DIFFICULTIES[0], "difficulty_easy"),
-            level_panel("Normal", -25, DIFFICULTIES[1], "difficulty_normal"),
-            level_panel("Hard", -275, DIFFICULTIES[2], "difficulty_hard"),
-            node("Hint", size=[860, 44], position=[0, -470],
+            node("Title", size=[860, 60], position=[0, 390], components=[text("", 42)]),
+            node("Artist", size=[860, 44], position=[0, 338], components=[text("", 30, TEXT_DIM)]),
+            level_panel("Easy", 175, DIFFICULTIES[0], "difficulty_easy"),
+            level_panel("Normal", -75, DIFFICULTIES[1], "difficulty_normal"),
+            level_panel("Hard", -325, DIFFICULTIES[2], "difficulty_hard"),
+            node("Hint", size=[860, 44], position=[0, -492],
                  components=[text("", 28, TEXT_DIM), localized("choose_difficulty_keys")]),
-            node("Close", size=[96, 96], position=[430, 570],
+            node("Close", size=[96, 96], position=[430, 500],
                  components=[image("PlayRoom/close_button", raycast=True), button("Dialog/Close")]),
         ]),
     ])
@@ -177,17 +176,19 @@ write("assets/Prefabs/ChoiceLevel.json", chooser)
 
 # ---- The scene ----
 
+# The bar's centre follows the list: at rest it sits on the header's lower edge (600 px down),
+# and it sticks 40 px from the top; it leaves the settings button its corner (centred at x -60).
 search_bar = node(
-    "SearchBar", size=[1000, 120], position=[0, -600], **TOP,
-    components=[image(rounded(1000, 120, 60, PANEL_DEEP, "main_search_bar"), raycast=True)],
+    "SearchBar", size=[860, 96], position=[0, -600], anchorMin=[0.4444, 1], anchorMax=[0.4444, 1],
+    components=[image(rounded(860, 96, 48, PANEL_DEEP, "main_search_bar"), raycast=True)],
     children=[
-        node("Lens", size=[46, 46], position=[-430, 6],
-             components=[image(circle(46, TEXT_DIM, "main_search_lens"))],
-             children=[node("Hole", size=[32, 32], components=[image(circle(32, PANEL_DEEP, "main_search_hole"))])]),
-        node("Handle", size=[24, 8], position=[-404, -20], rotation=-45,
-             components=[image(rounded(24, 8, 4, TEXT_DIM, "main_search_handle"))]),
-        node("Label", size=[760, 60], position=[-10, 0], components=[text("", 36, TEXT_DIM, "left")]),
-        node("NoSearchView", size=[1000, 100], position=[0, -130], active=False,
+        node("Lens", size=[42, 42], position=[-372, 5],
+             components=[image(circle(42, TEXT_DIM, "main_search_lens"))],
+             children=[node("Hole", size=[28, 28], components=[image(circle(28, PANEL_DEEP, "main_search_hole"))])]),
+        node("Handle", size=[22, 8], position=[-348, -18], rotation=-45,
+             components=[image(rounded(22, 8, 4, TEXT_DIM, "main_search_handle"))]),
+        node("Label", size=[680, 56], position=[20, 0], components=[text("", 34, TEXT_DIM, "left")]),
+        node("NoSearchView", size=[1000, 100], position=[60, -110], active=False,
              components=[text("", 34, TEXT_DIM), localized("main_no_result")]),
     ])
 
