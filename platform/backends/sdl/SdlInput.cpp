@@ -31,6 +31,13 @@ std::optional<Key> CommandKey(SDL_Keycode k) {
 
 } // namespace
 
+void SdlInput::NoteKeyName(SDL_Keycode key) {
+    // Only a name that leads back to the same key is worth storing: it is what the settings
+    // hold and what LoadKeys reads.
+    const char* name = SDL_GetKeyName(key);
+    if (name && *name && SDL_GetKeyFromName(name) == key) KeyInput::Instance().NoteKeyName(name);
+}
+
 SdlInput::SdlInput() { SetWindowSize(540, 960); }
 
 void SdlInput::SetWindowSize(int width, int height) {
@@ -105,6 +112,16 @@ void SdlInput::SetAppPaused(bool paused) {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) NoteKeyName(e.key.keysym.sym);
+        if (KeyInput::Instance().Capturing()) {
+            // The capture takes the key alone; a lane key held before it began still comes up.
+            if (e.type == SDL_KEYUP)
+                for (int i = 0; i < kLaneKeys; ++i)
+                    if (e.key.keysym.sym == _keys[i]) Release(kLaneKeyBase + i);
+            return true;
+        }
+    }
     if (_text.HandleEvent(e, _viewport)) return true;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
