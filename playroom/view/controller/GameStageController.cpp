@@ -8,7 +8,6 @@
 #include "content/hub/SceneHelper.h"
 #include "content/hub/TutorialStage.h"
 #include "content/local/StoragedSpritesManager.h"
-#include "content/local/StoreReviewManager.h"
 #include "content/music/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -21,6 +20,7 @@
 #include "playroom/view/cells/BeatmapCellView.h"
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/controller/PlayResultKeeper.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
@@ -416,7 +416,7 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
     ViewModel.RefreshProgress(CurrentProgress());
     const ResultSummary summary = ViewModel.GetResultSummary();
     PlayRoomCenter::Instance().SetResultSummary(summary);
-    StoreReviewManager::Instance().RecordOnFinish();
+    if (reason == GameEndingReason::Over) PlayResultKeeper::OnPlayEnded(summary);
 
     PlayEndingRecord record;
     record.reason = reason;
