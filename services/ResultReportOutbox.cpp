@@ -194,8 +194,6 @@ Quorlin::Platform::Task<ResultReportOutbox::Outcome> ResultReportOutbox::SendOne
         auto request = Korvo::Utility::NetworkHelper::RawPOSTRequest(
             kReportPath, Korvo::Utility::OrderedStringMap{{"rjm", RjmFor(body, DeviceId())}}, Dump(body),
             "application/json");
-        _cancellation = Quorlin::Platform::HttpCancellation();
-        request.cancellation = _cancellation;
         // A 200 takes the report; its body is not needed.
         co_await AwaitRequest(std::move(request));
         co_return Outcome::Taken;
@@ -253,7 +251,12 @@ Quorlin::Platform::Task<int> ResultReportOutbox::SendAsync(bool force) {
 
 Quorlin::Platform::Task<void> ResultReportOutbox::RunPasses(bool force) {
     for (;;) {
-        co_await SendAsync(force);
+        try {
+            co_await SendAsync(force);
+        } catch (const std::exception& e) {
+            // Whatever went wrong, the reports stay kept and the next trigger tries again.
+            Log::Warning(std::string("ResultReportOutbox >> a pass ended early: ") + e.what());
+        }
         if (!_again) break;
         force = _againForced;
         _again = false;
@@ -270,10 +273,6 @@ void ResultReportOutbox::SendInBackground(bool force) {
     }
     _sending = true;
     Quorlin::Platform::Spawn(RunPasses(force));
-}
-
-void ResultReportOutbox::Cancel() {
-    _cancellation.Cancel();
 }
 
 } // namespace Korvo::Game

@@ -21,7 +21,6 @@
 // Main thread. Never destroyed: a send in flight when the
 // process ends must not find it gone.
 #include "platform/core/Task.h"
-#include "platform/net/HttpCancellation.h"
 #include "services/Singletons.h"
 
 #include <nlohmann/json.hpp>
@@ -75,8 +74,6 @@ public:
     void SendInBackground(bool force = false);
     // What start-up calls: every kept report is tried now.
     void SendAllInBackground() { SendInBackground(true); }
-    // Ends a send in flight (the app is quitting); its report stays kept.
-    void Cancel();
     // Whether a pass is running.
     bool Sending() const { return _sending; }
 
@@ -102,7 +99,6 @@ private:
     bool _sending = false;
     bool _again = false;
     bool _againForced = false;
-    Quorlin::Platform::HttpCancellation _cancellation;
 };
 
 } // namespace Korvo::Game
