@@ -1,6 +1,7 @@
 #include "screens/SongsManager.h"
 
 #include "content/hub/PlayRoomCenter.h"
+#include "content/records/NewRecord.h"
 #include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
@@ -229,11 +230,8 @@ void SongsManager::RefreshStageModel(const StageModel& model, const ResultSummar
         for (std::optional<StageModel>* difficulty : {&song->easy, &song->normal, &song->hard}) {
             if (!*difficulty || !(*difficulty)->stage) continue;
             if ((*difficulty)->stage->difficulty != model.stage->difficulty) continue;
-            auto& achievement = (*difficulty)->achievement;
-            if (achievement)
-                achievement->topProgress = std::max(achievement->topProgress, summary.progress);
-            else
-                achievement = Achievement{summary.progress};
+            // The best progress and, for the next play's new record, the best score.
+            NewRecord::Raise((*difficulty)->achievement, summary);
             return;
         }
     }

@@ -83,7 +83,8 @@ public:
     // Every present stage of the song (easy, normal, hard), shared the same way.
     static std::vector<std::shared_ptr<StageModel>> SharedStages(const AudioModelRef& song);
 
-    // Raises the best progress of the played difficulty in the shared catalogue entry.
+    // Raises the best progress and best score of the played difficulty in the shared catalogue
+    // entry (after a play whose progress is above 0).
     void RefreshStageModel(const StageModel& model, const ResultSummary& summary);
 
 private:

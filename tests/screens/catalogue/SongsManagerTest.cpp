@@ -1,5 +1,6 @@
 #include "screens/SongsManager.h"
 
+#include "content/records/NewRecord.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/SettingsStore.h"
 #include "services/ServiceHooks.h"
@@ -329,6 +330,30 @@ TEST_F(SongsManagerTest, ProgressOnlyEverRisesInTheSharedEntry) {
     best.progress = 100;
     songs.RefreshStageModel(*shared, best);
     EXPECT_EQ(shared->achievement->topProgress, 100);
+}
+
+TEST_F(SongsManagerTest, ANewBestShowsTheNewRecordAndTheSecondEqualPlayDoesNot) {
+    Answer(Envelope({{"items", {Song("a")}}}));
+    Load();
+    const auto stage = SongsManager::SharedStage(songs.audioModels[0], BeatmapDifficulty::Hard);
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int score;
+        bool newRecord;
+    };
+    // Each play measured against the best before it, which the play then raises: the first play
+    // of the difficulty, a better one, the same again, a worse one, a better one at last.
+    const Case plays[] = {{120, true}, {150, true}, {150, false}, {90, false}, {151, true}};
+    for (const auto& play : plays) {
+        ResultSummary summary;
+        summary.score = play.score;
+        summary.maxScore = 300;
+        summary.progress = 100;
+        const auto before = stage->achievement;
+        EXPECT_EQ(NewRecord::Shows(before, summary.score), play.newRecord) << play.score;
+        songs.RefreshStageModel(*stage, summary);
+    }
+    EXPECT_EQ(stage->achievement->topScore, 151);
 }
 
 } // namespace
