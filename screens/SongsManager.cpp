@@ -1,6 +1,7 @@
 #include "screens/SongsManager.h"
 
 #include "content/hub/PlayRoomCenter.h"
+#include "content/local/MyMusicStore.h"
 #include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
@@ -149,13 +150,36 @@ void SongsManager::ApplyAnswer(const std::string& body) {
         const auto f = data.find("filters");
         if (f != data.end() && !f->is_null()) filters = ReadFilters(*f);
     }
-    if (songs) audioModels = std::move(*songs);
+    if (songs) _serverSongs = std::move(*songs);
     if (filters) _lastFilters = std::move(*filters);
+    _filtersRead = true;
+}
 
+void SongsManager::JoinMyMusic() {
+    AudioModelList local;
+    if (myMusicRoot) {
+        // Songs already listed keep their objects, so what a play recorded on them stays.
+        std::unordered_set<std::string> serverAids;
+        for (const auto& song : _serverSongs)
+            if (song->aid) serverAids.insert(*song->aid);
+        for (AudioModel& model : MyMusicStore(*myMusicRoot).AudioModels()) {
+            if (!model.aid || serverAids.count(*model.aid)) continue;
+            AudioModelRef kept;
+            for (const auto& song : audioModels)
+                if (song->aid == model.aid && MyMusicStore::IsSongId(*model.aid)) kept = song;
+            local.push_back(kept ? kept : std::make_shared<AudioModel>(std::move(model)));
+        }
+    }
+    AudioModelList joined = _serverSongs;
+    joined.insert(joined.end(), local.begin(), local.end());
+    audioModels = std::move(joined);
+
+    if (!_filtersRead && local.empty()) return;
     auto list = std::make_shared<std::vector<FilterModel>>();
-    list->reserve(_lastFilters.size() + 1);
+    list->reserve(_lastFilters.size() + 2);
     list->push_back(FilterModel::AllFilter());
     list->insert(list->end(), _lastFilters.begin(), _lastFilters.end());
+    if (!local.empty()) list->push_back(MyMusicStore::Filter());
     filterModels = std::move(list);
 }
 
@@ -184,6 +208,7 @@ void SongsManager::SetRecommendedSongAid(const std::string& aid) {
 }
 
 void SongsManager::RefreshMainSonglist() {
+    JoinMyMusic();
     const std::string& recommended = RecommendedSongAid();
     auto list = std::make_shared<AudioModelList>();
     list->reserve(audioModels.size());
