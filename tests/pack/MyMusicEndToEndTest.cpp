@@ -111,6 +111,34 @@ TEST_F(MyMusicEndToEndTest, AnAddedSongJoinsTheCatalogueAndPlaysThroughTheLoadin
     EXPECT_EQ(Quorlin({"--headless", "--stage", aid + "_normal", "--autoplay", "--content", content}).status, 2);
 }
 
+// The game's window (SDL's dummy drivers) with a file dropped on it as a desktop drops one: a
+// song is added on a worker while the game runs on and the toast says so; a bad file is
+// refused with its reason and leaves nothing; either way the run ends cleanly.
+TEST_F(MyMusicEndToEndTest, AFileDroppedOnTheWindowIsAddedOrRefused) {
+    WriteFile("dropped.mp3", Mp3Of("style=rock; length=22; seed=4"));
+    WriteFile("notes.txt", Platform::Bytes{'n', 'o', 't', ' ', 'm', 'p', '3'});
+    const struct {
+        const char* file;
+        const char* message;
+        bool added;
+    } cases[] = {
+        {"notes.txt", "my music: Cannot add notes.txt: the file is not an MP3 file", false},
+        {"dropped.mp3", "my music: Added to My music: dropped", true},
+    };
+    for (const auto& c : cases) {
+        const auto run =
+            RunCommand("env",
+                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", QUORLIN_EXE, "--start", "--software",
+                        "--data-dir", Path("data").string(), "--drop", Path(c.file).string(), "--frames", "100000"},
+                       StandardError::WithOutput);
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << ": " << run.output;
+        EXPECT_EQ(DataHoldsNoSong(), !c.added) << c.file;
+    }
+    const auto list = Quorlin({"my-music"});
+    EXPECT_NE(list.output.find("\tdropped\t"), std::string::npos) << list.output;
+}
+
 TEST_F(MyMusicEndToEndTest, BadFilesAreRefusedWithAMessageAndLeaveNothing) {
     WriteFile("notes.txt", Platform::Bytes{'n', 'o', 't', ' ', 'm', 'p', '3'});
     WriteFile("short.mp3", Mp3Of("style=pop; length=12; seed=1"));
