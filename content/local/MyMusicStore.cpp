@@ -123,7 +123,10 @@ void MyMusicStore::WriteIndex(const std::vector<MyMusicSong>& songs) const {
 }
 
 void MyMusicStore::RemoveUnlisted() const {
-    std::lock_guard lock(WriterMutex());
+    // While a song is being added or removed its folder may be unlisted for a moment; the
+    // clean-up then waits for the next opening rather than stall the caller.
+    std::unique_lock lock(WriterMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return;
     std::error_code ec;
     if (!fs::is_directory(_root, ec)) return;
     // A damaged list cannot say what is a leftover: then nothing is removed.

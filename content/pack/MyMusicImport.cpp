@@ -13,6 +13,10 @@ Korvo::Game::MyMusicSong ImportToMyMusic(const std::filesystem::path& file, Korv
                                          const MyMusicImportOptions& options,
                                          const std::function<void(double)>& progress) {
     std::error_code ec;
+    // A dropped path may name anything: a pipe would block the read forever.
+    const auto status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw PackError("cannot read '" + file.string() + "': not a regular file");
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > Platform::Mp3DecodeLimits{}.maxInputBytes) throw PackError("the file is too large for a song");
     const Platform::Bytes mp3 = ReadWholeFile(file);

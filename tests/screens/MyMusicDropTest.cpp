@@ -125,6 +125,11 @@ TEST_F(MyMusicDropTest, BadFilesAreRefusedWithTheirReasonAndLeaveNothing) {
     P::FileDropInput::Instance().Drop((_root / "missing.mp3").string());
     ASSERT_TRUE(RunUntilEnded(3));
     EXPECT_NE(outcomes.back().message.find("missing.mp3"), std::string::npos) << outcomes.back().message;
+    // Not a file at all (a folder, a pipe): refused before anything reads it.
+    std::filesystem::create_directories(_root / "folder.mp3");
+    P::FileDropInput::Instance().Drop((_root / "folder.mp3").string());
+    ASSERT_TRUE(RunUntilEnded(4));
+    EXPECT_NE(outcomes.back().message.find("not a regular file"), std::string::npos) << outcomes.back().message;
     EXPECT_TRUE(MyMusicStore(store).Songs().empty());
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(store, ec))
