@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Korvo::Game {
@@ -153,21 +154,23 @@ void SongsManager::ApplyAnswer(const std::string& body) {
     if (songs) _serverSongs = std::move(*songs);
     if (filters) _lastFilters = std::move(*filters);
     _filtersRead = true;
+    _filtersChanged = true;
 }
 
 void SongsManager::JoinMyMusic() {
     AudioModelList local;
     if (myMusicRoot) {
-        // Songs already listed keep their objects, so what a play recorded on them stays.
         std::unordered_set<std::string> serverAids;
         for (const auto& song : _serverSongs)
             if (song->aid) serverAids.insert(*song->aid);
+        // Songs already listed keep their objects, so what a play recorded on them stays.
+        std::unordered_map<std::string, AudioModelRef> listed;
+        for (const auto& song : audioModels)
+            if (song->aid && !serverAids.count(*song->aid)) listed.emplace(*song->aid, song);
         for (AudioModel& model : MyMusicStore(*myMusicRoot).AudioModels()) {
             if (!model.aid || serverAids.count(*model.aid)) continue;
-            AudioModelRef kept;
-            for (const auto& song : audioModels)
-                if (song->aid == model.aid && MyMusicStore::IsSongId(*model.aid)) kept = song;
-            local.push_back(kept ? kept : std::make_shared<AudioModel>(std::move(model)));
+            const auto kept = listed.find(*model.aid);
+            local.push_back(kept != listed.end() ? kept->second : std::make_shared<AudioModel>(std::move(model)));
         }
     }
     AudioModelList joined = _serverSongs;
@@ -180,6 +183,18 @@ void SongsManager::JoinMyMusic() {
     list->push_back(FilterModel::AllFilter());
     list->insert(list->end(), _lastFilters.begin(), _lastFilters.end());
     if (!local.empty()) list->push_back(MyMusicStore::Filter());
+    // The same filters keep their list object: a screen holding it sees no change.
+    auto same = [](const std::vector<FilterModel>& a, const std::vector<FilterModel>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i]._type != b[i]._type || a[i].title != b[i].title || a[i].tag != b[i].tag ||
+                a[i].genre != b[i].genre)
+                return false;
+        }
+        return true;
+    };
+    if (!_filtersChanged && filterModels && same(*filterModels, *list)) return;
+    _filtersChanged = false;
     filterModels = std::move(list);
 }
 

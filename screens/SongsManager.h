@@ -102,6 +102,9 @@ private:
     AudioModelList _serverSongs;
     // A catalogue answer has been read (the filter list then always starts with All).
     bool _filtersRead = false;
+    // A catalogue answer was read since the filter list was last made: every load makes a new
+    // list object, as before My music joined.
+    bool _filtersChanged = false;
 
     std::optional<std::string> recommendedSongAid;
     // The filters of the last answer that supplied some (without the All filter).

@@ -1,35 +1,11 @@
 #include "content/fetch/LocalStageSource.h"
 
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
-
 #include "content/local/MyMusicStore.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/crypto/Bytes.h"
 #include "playroom/rules/StageJsonParser.h"
 
 namespace Korvo::Game {
-namespace {
-
-// Temporary sibling, then rename: the play room never opens a half-written song.
-bool WriteWhole(const std::string& path, const Quorlin::Platform::Bytes& bytes) {
-    const std::string temp = path + ".part-" + std::to_string(static_cast<long>(::getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 LocalStageFiles LocalStageSource::Read(const std::filesystem::path& storeRoot, const StageModel& stage,
                                        const std::string& musicFile) {
@@ -56,8 +32,10 @@ LocalStageFiles LocalStageSource::Read(const std::filesystem::path& storeRoot, c
     const auto music = store.Music(aid);
     if (!music || music->empty()) {
         files.failure = "the music of " + aid + " cannot be read";
-    } else if (!WriteWhole(musicFile, *music)) {
-        files.failure = "cannot write the music file " + musicFile;
+    } else if (std::string error;
+               !Quorlin::Platform::WriteFileAtomically(musicFile, Quorlin::Platform::ToString(*music), error)) {
+        // A temporary sibling, then a rename: the play room never opens a half-written song.
+        files.failure = "cannot write the music file " + musicFile + ": " + error;
     } else {
         files.musicPath = "file://" + musicFile;
     }

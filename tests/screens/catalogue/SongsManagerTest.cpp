@@ -379,6 +379,11 @@ TEST_F(SongsManagerTest, MyMusicJoinsTheListsAndItsFilterWhileItHoldsASong) {
     fresh.tag = 1;
     EXPECT_EQ(Aids(*songs.GetSonglistBy(fresh)), (std::vector<std::string>{"a"}));
 
+    // A refresh that changes no filter keeps the filter list object a screen may hold.
+    const auto filters = songs.filterModels;
+    songs.RefreshMainSonglist();
+    EXPECT_EQ(songs.filterModels, filters);
+
     // A refresh keeps the song's object, so a play's progress stays with it.
     ResultSummary summary;
     summary.progress = 70;
