@@ -302,6 +302,17 @@ int64_t SdlBackend::Run(int64_t maxFrames) {
 }
 
 void SdlBackend::RequestQuit() { _impl->quit = true; }
+bool SdlBackend::PushFileDrop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = _impl->window ? SDL_GetWindowID(_impl->window) : 0;
+    // The event owns a copy made by SDL's allocator: the handler frees it as it frees a real drop.
+    e.drop.file = SDL_strdup(path.c_str());
+    if (!e.drop.file) return false;
+    if (SDL_PushEvent(&e) == 1) return true;
+    SDL_free(e.drop.file);
+    return false;
+}
 bool SdlBackend::QuitRequested() const { return _impl->quit; }
 void SdlBackend::SetLaneKeyPositions(const std::array<Vec2, 4>& positions) { _impl->input.SetLaneKeyPositions(positions); }
 void SdlBackend::ToggleFullscreen() { _impl->ToggleFullscreen(); }

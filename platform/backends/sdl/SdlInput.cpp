@@ -1,10 +1,12 @@
 #include "platform/backends/sdl/SdlInput.h"
 
 #include <optional>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileDropInput.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/TouchInput.h"
 
@@ -166,6 +168,13 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
             return true;
         }
         return false;
+    }
+    case SDL_DROPFILE: {
+        // SDL hands over the path's memory with the event.
+        const std::string path = e.drop.file ? e.drop.file : "";
+        SDL_free(e.drop.file);
+        FileDropInput::Instance().Drop(path);
+        return true;
     }
     case SDL_WINDOWEVENT:
         switch (e.window.event) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileDropInput.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/TouchInput.h"
@@ -270,6 +273,24 @@ TEST_F(SdlInputTest, LaneKeysComeFromTheStoredSettingsAndBadValuesKeepDefaults) 
     input.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
     frames.RunFrame();
     EXPECT_EQ(Fingers().size(), 1u);
+}
+
+// A dropped file reaches the game-free drop event with its path, once, and takes no finger;
+// the event's memory is SDL's to free (the sanitizer build sees a leak or a double free).
+TEST_F(SdlInputTest, ADroppedFileRaisesTheDropEventWithItsPath) {
+    std::vector<std::string> dropped;
+    const int id = FileDropInput::Instance().Dropped.AddListener([&](const std::string& p) { dropped.push_back(p); });
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup("/music/my song.mp3");
+    EXPECT_TRUE(input.HandleEvent(e));
+    SDL_Event empty{};
+    empty.type = SDL_DROPFILE;
+    empty.drop.file = nullptr;
+    EXPECT_TRUE(input.HandleEvent(empty));
+    FileDropInput::Instance().Dropped.RemoveListener(id);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/music/my song.mp3"}));
+    EXPECT_TRUE(Fingers().empty());
 }
 
 } // namespace
