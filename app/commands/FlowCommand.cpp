@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
+#include "app/commands/HouseAdServing.h"
 #include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
@@ -159,7 +160,8 @@ int RunHeadless(const FlowArguments& args) {
     }
 
     LocalServerBootstrap local;
-    if (!StartLocalServer(local, args.contentDir)) return 1;
+    // --ads says how the local server's own ad network serves this run.
+    if (!StartLocalServer(local, args.contentDir, HouseAdServingFor(*options))) return 1;
     int status = 0;
     auto stage = ResolveStage(args.sid, status);
     if (status != 0) return status;
@@ -173,11 +175,14 @@ int RunHeadless(const FlowArguments& args) {
             // nothing on standard output: the play did not end
         } else if (options->json)
             std::cout << flow.ToJson().dump() << "\n";
-        else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
+        else if (stop == HeadlessFlow::Stop::Played)
+            std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
-        case HeadlessFlow::Stop::Played: return 0;
+        case HeadlessFlow::Stop::Played:
+            return 0;
         case HeadlessFlow::Stop::RetryDialog:
-            std::fprintf(stderr, "quorlin: the stage did not load: %s\n", flow.RetryDialogText("Panel/Message").c_str());
+            std::fprintf(stderr, "quorlin: the stage did not load: %s\n",
+                         flow.RetryDialogText("Panel/Message").c_str());
             return 1;
         case HeadlessFlow::Stop::MainList:
             std::fprintf(stderr, "quorlin: the guide has been shown and no stage was asked for (--stage SID)\n");

@@ -18,6 +18,9 @@ struct ServerContext {
     std::unique_ptr<ServerDatabase> db;
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;
+    // The address relative content URLs are published under (no trailing slash); set once the
+    // listener is bound, before the first request.
+    std::string publicBase;
 
     int64_t Now() const {
         if (config.clockMs) return config.clockMs();
