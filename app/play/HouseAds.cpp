@@ -54,8 +54,10 @@ Korvo::Ads::ServerHouseAdSdk::Options HouseAds::ServerOptions(const PlayOptions&
     if (!inWindow) {
         o.leaveAfterSeconds = options.revive == PlayOptions::Revive::Accept ? -1.0 : kLeaveAfterSeconds;
     } else {
-        o.autoClose = false;
         o.showOverlay = true;
+        // The window's `--revive accept` is a scripted player: it pressed the offer's continue and
+        // presses the card's close button when it appears. Otherwise the player does.
+        o.autoClose = options.revive == PlayOptions::Revive::Accept;
     }
     return o;
 }

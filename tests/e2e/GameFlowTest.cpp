@@ -147,7 +147,15 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
         EXPECT_LE(v, 90);
     }
     EXPECT_TRUE(std::is_sorted(feed.begin(), feed.end()));
-    const auto downloaded = TakeRequests();
+    // The advertisements load beside the play (the house-ad network's requests and pictures);
+    // they are not the stage's content.
+    auto notAds = [](std::vector<std::string> paths) {
+        std::erase_if(paths, [](const std::string& path) {
+            return path.rfind("/house_ads/", 0) == 0 || path.rfind("/files/house_ads/", 0) == 0;
+        });
+        return paths;
+    };
+    const auto downloaded = notAds(TakeRequests());
     EXPECT_EQ(std::count(downloaded.begin(), downloaded.end(), "/quorlin/stage/info"), 1);
     EXPECT_EQ(std::count_if(downloaded.begin(), downloaded.end(),
                             [](const std::string& path) { return path.rfind("/files/", 0) == 0; }),
@@ -162,7 +170,7 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
     second.Begin(stage);
     ASSERT_EQ(second.Run(), HeadlessFlow::Stop::Played);
     ExpectAllPerfect(second);
-    std::vector<std::string> again = TakeRequests();
+    std::vector<std::string> again = notAds(TakeRequests());
     std::erase(again, "/service/log/event");
     EXPECT_EQ(again, (std::vector<std::string>{"/quorlin/stage/info"}));
 }
@@ -239,8 +247,8 @@ const FailureCase kFailures[] = {
      [](GameFlowTest& t, const StageModel& s) {
          auto& self = static_cast<GameFlowFailureTest&>(t);
          const fs::path file = self.File(*s.stage->beatmapData);
-         const auto bytes = DecryptorUtils::Encryptor(file.filename().string(),
-                                                      Quorlin::Platform::AsBytes(std::string(4096, 'x')));
+         const auto bytes =
+             DecryptorUtils::Encryptor(file.filename().string(), Quorlin::Platform::AsBytes(std::string(4096, 'x')));
          return Replace(file, Quorlin::Platform::ToString(bytes));
      }},
     {"ServerUnreachable",
