@@ -9,7 +9,11 @@
 #include "app/commands/HouseAdServing.h"
 #include "app/play/HouseAds.h"
 #include "app/play/PlayOptions.h"
+#include "content/pack/PackFiles.h"
+#include "content/pack/PackHouseAds.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/crypto/Bytes.h"
 #include "platform/net/HttpClient.h"
 #include "services/NetworkHelper.h"
 #include "services/UDIDManager.h"
@@ -49,6 +53,30 @@ bool EnsureDeviceId() {
 
 } // namespace
 
+namespace {
+
+// The demo catalogue when it has the house-ad cards, else (a build without it) a folder in the
+// data directory with the cards alone: a play needs no songs from the server.
+bool ChooseContent(std::filesystem::path& content) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    content = LocalServerBootstrap::BuiltInCatalogueDir();
+    if (fs::is_regular_file(content / "house_ads.json", ec)) return true;
+    content = Platform::AppPaths::DataDir() / "house-ads";
+    try {
+        fs::create_directories(content);
+        const std::string empty = "{\"items\": [], \"filters\": []}\n";
+        Quorlin::Pack::WriteFileAtomically(content / "catalogue.json", Platform::AsBytes(empty));
+        Quorlin::Pack::WriteHouseAds(content);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorlin: cannot write the house advertisements to %s: %s\n", content.c_str(), e.what());
+        return false;
+    }
+}
+
+} // namespace
+
 bool PlayServer::Wanted(const std::vector<std::string>& args) {
     for (const auto& a : args)
         if (a == "--ads" || a.rfind("--ads=", 0) == 0) return true;
@@ -63,7 +91,9 @@ bool PlayServer::Start(const std::vector<std::string>& args) {
     Server::HouseAdSettings serving = HouseAdServingFor(*options);
     if (!options->headless)
         serving.countdownMs = static_cast<int64_t>(Quorlin::Play::HouseAds::kWindowCountdownSeconds * 1000.0);
-    if (!StartLocalServer(_local, "", serving)) return false;
+    std::filesystem::path content;
+    if (!ChooseContent(content)) return false;
+    if (!StartLocalServer(_local, content.string(), serving)) return false;
     return EnsureDeviceId();
 }
 
