@@ -152,31 +152,37 @@ void SongsManager::ApplyAnswer(const std::string& body) {
         const auto f = data.find("filters");
         if (f != data.end() && !f->is_null()) filters = ReadFilters(*f);
     }
-    if (songs) _serverSongs = std::move(*songs);
+    if (songs) audioModels = std::move(*songs);
     if (filters) _lastFilters = std::move(*filters);
     _filtersRead = true;
     _filtersChanged = true;
 }
 
 void SongsManager::JoinMyMusic() {
+    // The catalogue's own songs are what audioModels holds apart from My music's (whose ids have
+    // their own shape); the store says which of those are still kept.
+    AudioModelList server;
+    std::unordered_map<std::string, AudioModelRef> listed;
+    for (const auto& song : audioModels) {
+        if (song->aid && MyMusicStore::IsSongId(*song->aid))
+            listed.emplace(*song->aid, song);
+        else
+            server.push_back(song);
+    }
     AudioModelList local;
     if (myMusicRoot) {
         std::unordered_set<std::string> serverAids;
-        for (const auto& song : _serverSongs)
+        for (const auto& song : server)
             if (song->aid) serverAids.insert(*song->aid);
         // Songs already listed keep their objects, so what a play recorded on them stays.
-        std::unordered_map<std::string, AudioModelRef> listed;
-        for (const auto& song : audioModels)
-            if (song->aid && !serverAids.count(*song->aid)) listed.emplace(*song->aid, song);
         for (AudioModel& model : MyMusicStore(*myMusicRoot).AudioModels()) {
             if (!model.aid || serverAids.count(*model.aid)) continue;
             const auto kept = listed.find(*model.aid);
             local.push_back(kept != listed.end() ? kept->second : std::make_shared<AudioModel>(std::move(model)));
         }
     }
-    AudioModelList joined = _serverSongs;
-    joined.insert(joined.end(), local.begin(), local.end());
-    audioModels = std::move(joined);
+    server.insert(server.end(), local.begin(), local.end());
+    audioModels = std::move(server);
 
     if (!_filtersRead && local.empty()) return;
     auto list = std::make_shared<std::vector<FilterModel>>();

@@ -96,11 +96,10 @@ public:
 private:
     // Reads the list answer's body into the catalogue; raises as LoadItems describes.
     void ApplyAnswer(const std::string& body);
-    // audioModels := the server's songs and My music's; filterModels with the My music filter
+    // audioModels := the catalogue's songs and My music's; filterModels with the My music filter
     // while it holds a song.
     void JoinMyMusic();
 
-    AudioModelList _serverSongs;
     // A catalogue answer has been read (the filter list then always starts with All).
     bool _filtersRead = false;
     // A catalogue answer was read since the filter list was last made: every load makes a new

@@ -139,7 +139,11 @@ protected:
     }
 
     // Puts `items` in the catalogue as a finished load would.
+    // The case's catalogue, as if already loaded. The screen's own refresh stays in flight until
+    // the case ends: otherwise the (empty) served list could replace it in a slower build before
+    // the case looks, and what a case sees would depend on the machine's speed.
     void Catalogue(const json& items) {
+        holdList = true;
         auto& songs = SongsManager::Instance();
         songs.audioModels.clear();
         for (const auto& item : items)
