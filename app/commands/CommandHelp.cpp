@@ -88,8 +88,10 @@ constexpr const char* kFlow =
     "  --frames N         close after N frames       --screenshot FILE  save the last frame as a PNG\n"
     "  --software         the software renderer      --pause-at MS      ask for a pause at that playing time\n"
     "  --quit-at MOMENT   stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
-    "                     (or settings: the settings panel open)\n"
+    "                     (or settings: the settings panel open; search: the search bar open with\n"
+    "                     its text typed)\n"
     "  --settings         open the settings panel when the main list shows (window only)\n"
+    "  --search TEXT      open the search bar and type TEXT when the main list shows (window only)\n"
     "  --content DIR      with no API host set (setting \"quorlin.api_host\"), the game starts its own\n"
     "                     server on 127.0.0.1; DIR is its content (default: setting\n"
     "                     \"quorlin.content_dir\", else the demo catalogue)\n";
@@ -131,6 +133,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
         return;
     case HelpTopic::MyMusic:
         std::fprintf(out, "%s\n%s", kMyMusic, kGlobal);
+        return;
     case HelpTopic::Replay:
         std::fprintf(out, "%s\n%s", kReplay, kGlobal);
         return;

@@ -24,6 +24,7 @@
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
 #include "screens/MainRoomHolder.h"
+#include "screens/search/SearchView.h"
 
 namespace Quorlin::App {
 
@@ -40,6 +41,7 @@ struct FlowArguments {
     bool software = false;
     double pauseAtMs = -1;
     bool openSettings = false;
+    std::string searchText;
     std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::vector<std::string> playArgs; // handed to the play runner's parser
 };
@@ -61,6 +63,9 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             out.software = windowOnly = true;
         } else if (a == "--settings") {
             out.openSettings = windowOnly = true;
+        } else if (a == "--search") {
+            if (!TakeValue(argc, argv, i, out.searchText) || out.searchText.empty()) return false;
+            windowOnly = true;
         } else if (a == "--screenshot") {
             if (!TakeValue(argc, argv, i, out.screenshot)) return false;
             windowOnly = true;
@@ -217,6 +222,7 @@ int RunInWindow(const FlowArguments& args) {
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
         Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
+        Korvo::Game::SearchView::SearchOnStart(args.searchText);
         GameFlow::AttachControllers({});
         GameFlow::Begin(stage);
         WindowLoopOptions loop;

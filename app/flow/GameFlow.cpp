@@ -25,6 +25,7 @@
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "screens/Setting.h"
+#include "screens/search/SearchView.h"
 #include "screens/SongsManager.h"
 #include "services/ABManager.h"
 #include "services/NetworkHelper.h"
@@ -43,6 +44,7 @@ void GameFlow::Prepare() {
     LoadingPresenter::Register();
     MainRoomHolder::Register();
     RegisterSettingComponents();
+    RegisterSearchComponents();
     LocalizationManager::Instance()->LoadLocalizedText();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });

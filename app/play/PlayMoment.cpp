@@ -4,6 +4,7 @@
 #include "content/hub/SceneHelper.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/TextField.h"
 #include "playroom/rules/GameState.h"
 #include "playroom/view/controller/GameStageController.h"
 
@@ -34,11 +35,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
+    if (name == "search") return PlayMoment::Search;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, search";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -51,6 +53,15 @@ bool IsAtPlayMoment(PlayMoment moment) {
         // The settings panel open over the main list.
         auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
         return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
+    }
+    case PlayMoment::Search: {
+        // The search field slid fully open, with the typed text in it.
+        auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
+        if (!SceneHelper::IsInScene(SceneHelper::kMainRoom) || !scene) return false;
+        const auto* field = scene->FindPath("Canvas/SearchView/Bar/FieldArea/InputField");
+        const auto* focused = Quorlin::Platform::TextField::Focused();
+        return field && field->ActiveInHierarchy() && field->LocalPosition().x == 0 && focused &&
+               !focused->GetText().empty();
     }
     default:
         break;

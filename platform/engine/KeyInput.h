@@ -17,6 +17,7 @@ enum class Key {
     Space,
     Escape, // also the pause request of a window (the back key of a phone)
     Tab,
+    Find, // "/" or Ctrl+F while no text field has focus: go to the screen's search
 };
 
 const char* KeyName(Key key);
