@@ -1,13 +1,12 @@
 #include "app/flow/GameFlow.h"
 
-#include "ads/ADConfigManager.h"
-#include "ads/ADHelper.h"
 #include "app/bootstrap/ServiceStartup.h"
+#include "app/flow/AdStartup.h"
 #include "app/flow/CatalogueLoad.h"
-#include "app/play/HouseAds.h"
-#include "screens/AdMusicPause.h"
-#include "screens/AdToast.h"
+#include "app/flow/SplashPresenter.h"
+#include "app/flow/StartupSequence.h"
 #include "platform/core/Log.h"
+#include "screens/EndRoomHolder.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -23,7 +22,7 @@
 #include "screens/I18N.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
-#include "screens/MainRoomHolder.h"
+#include "screens/main/MainViewController.h"
 #include "screens/Setting.h"
 #include "screens/search/SearchView.h"
 #include "screens/SongsManager.h"
@@ -42,10 +41,12 @@ void GameFlow::Prepare() {
     GameBeatmapCellDefine::RegisterComponents();
     RegisterDialogComponents();
     LoadingPresenter::Register();
-    MainRoomHolder::Register();
+    MainViewController::Register();
     RegisterSettingComponents();
+    EndRoomHolder::Register();
+    SplashPresenter::Register();
+    StartupSequence::LoadTextsOnce();
     RegisterSearchComponents();
-    LocalizationManager::Instance()->LoadLocalizedText();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
     HttpFailureTranslator::Install();
@@ -94,11 +95,7 @@ P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
     }
     // The advertisements, once per process: the configuration's fetch (for the next launch),
     // the not-ready toast and the manager over the house-ad network.
-    Korvo::Ads::ADConfigManager::Instance().DidFinishLaunch();
-    Quorlin::Play::HouseAds::InstallForGameIfNone();
-    Korvo::Game::AdToast::Install();
-    Korvo::Game::AdMusicPause::Install();
-    Korvo::Ads::ADHelper::DidFinishLaunch();
+    AdStartup::RunOnce();
     GameFlow::OpenFirstScene(std::move(stage));
 }
 } // namespace
@@ -108,13 +105,15 @@ void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
     P::Spawn(BeginAfterStartup(std::move(stage)));
 }
 
+void GameFlow::Launch() {
+    SceneHelper::Restart();
+}
+
 void GameFlow::OpenFirstScene(std::shared_ptr<StageModel> stage) {
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {
-        BeginnerGuiderHelper::SetShowed();
-        SceneHelper::ShowGuiderRoom(
-            std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+        SceneHelper::ShowGuiderRoom();
     } else {
         SceneHelper::ShowMainList();
     }

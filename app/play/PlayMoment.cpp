@@ -2,11 +2,13 @@
 
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TextField.h"
 #include "playroom/rules/GameState.h"
 #include "playroom/view/controller/GameStageController.h"
+#include "screens/main/MainViewController.h"
 
 namespace Quorlin::Play {
 
@@ -35,12 +37,13 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
+    if (name == "songs") return PlayMoment::Songs;
     if (name == "search") return PlayMoment::Search;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings, search";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, songs, search";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -54,14 +57,28 @@ bool IsAtPlayMoment(PlayMoment moment) {
         auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
         return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
     }
+    case PlayMoment::Songs: {
+        // A frame after the rows were bound, so a picture of it shows them.
+        auto* screen = Korvo::Game::MainViewController::Current();
+        static int64_t shownSince = -1;
+        const bool shown = SceneHelper::IsInScene(SceneHelper::kMainRoom) && screen && !screen->ShownSongs()->empty() &&
+                           screen->scroller && screen->scroller->LiveRowCount() > 2;
+        if (!shown) {
+            shownSince = -1;
+            return false;
+        }
+        const int64_t frame = Quorlin::Platform::Time::FrameCount();
+        if (shownSince < 0) shownSince = frame;
+        return frame - shownSince >= 2;
+    }
     case PlayMoment::Search: {
         // The search field slid fully open, with the typed text in it.
-        auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
-        if (!SceneHelper::IsInScene(SceneHelper::kMainRoom) || !scene) return false;
-        const auto* field = scene->FindPath("Canvas/SearchView/Bar/FieldArea/InputField");
+        auto* screen = Korvo::Game::MainViewController::Current();
+        const auto* bar = screen ? screen->SearchBar() : nullptr;
+        const auto* field = bar ? bar->FindPath("Bar/FieldArea/InputField") : nullptr;
         const auto* focused = Quorlin::Platform::TextField::Focused();
-        return field && field->ActiveInHierarchy() && field->LocalPosition().x == 0 && focused &&
-               !focused->GetText().empty();
+        return SceneHelper::IsInScene(SceneHelper::kMainRoom) && field && field->ActiveInHierarchy() &&
+               field->LocalPosition().x == 0 && focused && !focused->GetText().empty();
     }
     default:
         break;

@@ -10,17 +10,17 @@
 //   paused     the pause screen is open
 //   revive     the revive offer (its countdown or its alert) is open
 //   mainroom   the main list ("MainRoom") is active
-//   settings   the settings panel is open over the main list
+//   songs      the main list shows the songs of the loaded catalogue
 //   search     the main list's search field is open, in place, focused and holds text
 #include <optional>
 #include <string_view>
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Search };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Songs, Search };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, start, countdown, playing, paused, revive, mainroom, settings, search" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom, settings, songs, search" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

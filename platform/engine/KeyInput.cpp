@@ -18,6 +18,10 @@ const char* KeyName(Key key) {
         return "Tab";
     case Key::Find:
         return "Find";
+    case Key::Up:
+        return "Up";
+    case Key::Down:
+        return "Down";
     }
     return "?";
 }

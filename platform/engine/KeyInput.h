@@ -18,6 +18,8 @@ enum class Key {
     Escape, // also the pause request of a window (the back key of a phone)
     Tab,
     Find, // "/" or Ctrl+F while no text field has focus: go to the screen's search
+    Up, // arrow keys: moving a highlight through a list
+    Down,
 };
 
 const char* KeyName(Key key);

@@ -103,7 +103,8 @@ void SearchView::Start() {
     // A hidden field takes no typing; it gets the focus when it opens.
     if (P::Node* view = noSearchView.Get()) view->SetActive(false);
     if (auto* clear = searchClearButton.Get()) clear->GetNode()->SetActive(false);
-    _motion.Shut();
+    // The list may have loaded the categories (and opened the field) before this bar started.
+    if (!_motion.IsOpen()) _motion.Shut();
 }
 
 void SearchView::OnEnable() {
