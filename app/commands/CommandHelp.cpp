@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kGlobal = "global options (before or after the command):\n"
                                 "  --help, -h      show the help (of the command, when one is given)\n"
                                 "  --version       print the version\n"
-                                "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n";
+                                "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n"
+                                "  --api-host URL  talk to the game server at URL for this run (instead of the\n"
+                                "                  setting \"quorlin.api_host\" or the game's own server)\n";
 
 constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"

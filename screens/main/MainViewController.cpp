@@ -63,8 +63,9 @@ Tracker::Extra AidExtra(const AudioModel& song) {
     return extra;
 }
 
-// The bar under it hides this much of the list's top once it sticks.
-constexpr float kSearchBarHeight = 140.0f;
+// Half the search bar's height: its centre is what the scroll moves, so once it sticks it hides
+// the list down to this far below its stuck position.
+constexpr float kSearchBarHalfHeight = 48.0f;
 
 } // namespace
 
@@ -453,7 +454,7 @@ void MainViewController::SetHighlighted(int index) {
     if (_highlighted < 0 || !area) return;
     const size_t row = static_cast<size_t>(_highlighted) + 1;
     const float viewHeight = area->GetNode() ? area->GetNode()->RectSize().y : 0.0f;
-    const float covered = kSearchBarHeight - std::min(FILTER_MAX_Y, -safeAreaYMin);
+    const float covered = kSearchBarHalfHeight - std::min(FILTER_MAX_Y, -safeAreaYMin);
     const float offset = ListHighlight::OffsetShowing(area->ScrollOffset().y, list->RowTop(row), kRowHeight, viewHeight,
                                                       covered, area->MaxOffset().y);
     if (offset != area->ScrollOffset().y) area->SetScrollOffset({0.0f, offset});

@@ -47,12 +47,22 @@ void SongCellView::OnDestroy() {
     _selectedAction = nullptr;
 }
 
+namespace {
+// The row's two buttons: children of the row, or of its panel.
+P::Node* RowChild(const P::Node* row, std::string_view name) {
+    if (row == nullptr) return nullptr;
+    if (P::Node* n = row->Find(name)) return n;
+    const P::Node* panel = row->Find("Panel");
+    return panel ? panel->Find(name) : nullptr;
+}
+} // namespace
+
 P::Node* SongCellView::PlayButton() const {
-    return GetNode() ? GetNode()->Find("PlayButton") : nullptr;
+    return RowChild(GetNode(), "PlayButton");
 }
 
 P::Node* SongCellView::ADButton() const {
-    return GetNode() ? GetNode()->Find("ADButton") : nullptr;
+    return RowChild(GetNode(), "ADButton");
 }
 
 void SongCellView::Refresh(AudioModelRef song) {

@@ -1,6 +1,6 @@
-// The main list in the real program's window (SDL's dummy drivers, the software renderer): after
-// the first start's guide, the next start shows the catalogue's songs, the run stops there
-// cleanly and its frame is saved as a picture, in English and in Japanese.
+// The main list in the real program's window (SDL's dummy drivers, the software renderer): a
+// start after the guide shows the catalogue's songs, the run stops there cleanly and its frame
+// is saved as a picture, in English and in Japanese.
 #include <filesystem>
 #include <fstream>
 
@@ -11,14 +11,16 @@ namespace {
 
 class MainListRunTest : public AppTest {};
 
-TEST_F(MainListRunTest, TheSecondStartShowsTheSongsAndEndsCleanly) {
+TEST_F(MainListRunTest, AStartAfterTheGuideShowsTheSongsAndEndsCleanly) {
     const struct { const char* lang; } cases[] = {{"en_US.UTF-8"}, {"ja_JP.UTF-8"}};
     for (const auto& c : cases) {
         const std::string data = DataDir(std::string("window-") + c.lang);
         const std::map<std::string, std::optional<std::string>> env = {
             {"LC_ALL", c.lang}, {"LC_MESSAGES", std::nullopt}, {"LANG", c.lang}};
-        const ProgramResult guide = Run({"--start", "--software", "--data-dir", data, "--quit-at", "loading"}, env);
-        ASSERT_TRUE(guide.exited && guide.status == 0) << guide.Describe();
+        // A player who has seen the guide: the start opens on the main list.
+        std::filesystem::create_directories(data);
+        std::ofstream(std::filesystem::path(data) / "settings.json")
+            << R"({"format":1,"values":{"com.xx.BeginnerGuiderHelper.showed":{"int":1}}})";
 
         const std::string picture = (root / (std::string("songs-") + c.lang + ".png")).string();
         const ProgramResult r =

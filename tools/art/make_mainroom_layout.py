@@ -16,7 +16,6 @@ from layout_common import (ACCENT, BACKGROUND, PANEL, PANEL_DEEP, TEXT, TEXT_DIM
                            localized, node, rounded, text)
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
-TOP = {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]}
 HOT = "#FF7A2F"
 NEW = "#2FD38A"
 GLOW = "#5FE3FF"
@@ -109,7 +108,7 @@ header = node(
         # The header's own area: it fills the row, and while a search finds nothing the search bar
         # raises its bottom edge to leave the row's lowest 150 to the no-result view.
         node("Frame", **FULL),
-        node("Mark", size=[420, 420], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -250], children=[
+        node("Mark", size=[420, 420], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -215], children=[
             node("Glow", size=[420, 420], components=[image("PlayRoom/spread_burst", color="#FFFFFF80")]),
             node("BigRing", size=[380, 380], components=[image("PlayRoom/countdown_ring_back")]),
             node("PotRing", size=[320, 320], components=[image("PlayRoom/countdown_ring", color=GLOW)]),
@@ -117,9 +116,9 @@ header = node(
             node("Core", size=[150, 150], components=[image(circle(150, ACCENT, "main_header_core"))]),
             node("Play", size=[150, 150], components=[image("PlayRoom/play_button")]),
         ]),
-        node("Title", size=[900, 90], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -500],
+        node("Title", size=[900, 90], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -445],
              components=[text("QUORLIN", 76)]),
-        node("Subtitle", size=[900, 50], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -565],
+        node("Subtitle", size=[900, 50], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -505],
              components=[text("", 34, TEXT_DIM), localized("main_subtitle")]),
     ])
 write("assets/Prefabs/MainRoom/CellViewMainHeader.json", header)
@@ -160,19 +159,19 @@ chooser = node(
     children=[
         # Dims the list and takes every touch that misses the panel.
         node("Mask", **FULL, components=[image(color="#000000B8", raycast=True)]),
-        node("Dialog", size=[960, 1240], children=[
-            node("Frame", size=[968, 1248], components=[image(rounded(968, 1248, 56, GLOW, "choice_frame"))]),
-            node("Back", size=[960, 1240], components=[image(rounded(960, 1240, 52, PANEL, "choice_back"))]),
-            node("Heading", size=[860, 70], position=[0, 540],
+        node("Dialog", size=[960, 1100], children=[
+            node("Frame", size=[968, 1108], components=[image(rounded(968, 1108, 56, GLOW, "choice_frame"))]),
+            node("Back", size=[960, 1100], components=[image(rounded(960, 1100, 52, PANEL, "choice_back"))]),
+            node("Heading", size=[860, 70], position=[0, 465],
                  components=[text("", 52), localized("choose_difficulty")]),
-            node("Title", size=[860, 60], position=[0, 460], components=[text("", 42)]),
-            node("Artist", size=[860, 44], position=[0, 405], components=[text("", 30, TEXT_DIM)]),
-            level_panel("Easy", 225, DIFFICULTIES[0], "difficulty_easy"),
-            level_panel("Normal", -25, DIFFICULTIES[1], "difficulty_normal"),
-            level_panel("Hard", -275, DIFFICULTIES[2], "difficulty_hard"),
-            node("Hint", size=[860, 44], position=[0, -470],
+            node("Title", size=[860, 60], position=[0, 390], components=[text("", 42)]),
+            node("Artist", size=[860, 44], position=[0, 338], components=[text("", 30, TEXT_DIM)]),
+            level_panel("Easy", 175, DIFFICULTIES[0], "difficulty_easy"),
+            level_panel("Normal", -75, DIFFICULTIES[1], "difficulty_normal"),
+            level_panel("Hard", -325, DIFFICULTIES[2], "difficulty_hard"),
+            node("Hint", size=[860, 44], position=[0, -492],
                  components=[text("", 28, TEXT_DIM), localized("choose_difficulty_keys")]),
-            node("Close", size=[96, 96], position=[430, 570],
+            node("Close", size=[96, 96], position=[430, 500],
                  components=[image("PlayRoom/close_button", raycast=True), button("Dialog/Close")]),
         ]),
     ])

@@ -28,6 +28,7 @@
 #include "screens/Setting.h"
 #include "screens/SongsManager.h"
 #include "screens/main/MainViewController.h"
+#include "screens/main/SongCellView.h"
 #include "services/ServiceHooks.h"
 #include "services/Tracker.h"
 #include "tests/support/TestHttpServer.h"
@@ -61,8 +62,9 @@ protected:
         // empty one to leave it for: a play the list starts is asked for, not loaded.
         const fs::path assets = QUORLIN_ASSETS_DIR;
         fs::create_directories(_dir / "assets" / "Scenes");
-        for (const char* d : {"Prefabs", "Localization", "Sprites", "Animations"})
+        for (const char* d : {"Prefabs", "Sprites", "Animations"})
             fs::create_directory_symlink(assets / d, _dir / "assets" / d);
+        fs::copy(assets / "Localization", _dir / "assets" / "Localization", fs::copy_options::recursive);
         fs::copy_file(assets / "Scenes" / "MainRoom.json", _dir / "assets" / "Scenes" / "MainRoom.json");
         std::ofstream(_dir / "assets" / "Scenes" / "Elsewhere.json") << R"({"nodes": [{"name": "Canvas"}]})";
         server = std::make_unique<Quorlin::Testing::TestHttpServer>(
@@ -73,9 +75,10 @@ protected:
                     res.status = 200;
                     res.set_content(listBody, "application/json");
                 });
-                s.Post("/quorlin/song/unlock", [this, &self](const httplib::Request&, httplib::Response& res) {
+                s.Post("/quorlin/song/unlock", [this, &self](const httplib::Request& req, httplib::Response& res) {
                     if (holdUnlock) self.HoldUntilReleased();
                     std::lock_guard lock(_mutex);
+                    unlockBodies.push_back(req.body);
                     res.status = unlockStatus;
                     res.set_content(unlockBody, "application/json");
                 });
@@ -193,6 +196,7 @@ protected:
     std::mutex _mutex;
     std::string listBody = json{{"status", 1}, {"data", {{"items", json::array()}}}, {"err_msg", ""}}.dump();
     std::string unlockBody;
+    std::vector<std::string> unlockBodies; // what the list sent, in order
     int unlockStatus = 200;
     std::atomic<bool> holdList{false};
     std::atomic<bool> holdUnlock{false};

@@ -6,6 +6,7 @@
 #include "content/local/StoragedSpritesManager.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/ScrollArea.h"
+#include "screens/BaseDialog.h"
 #include "screens/ErrorTip.h"
 #include "screens/main/ChoiceLevelItem.h"
 #include "screens/main/SongCellView.h"
@@ -67,9 +68,13 @@ TEST_F(MainListTest, RowsShowTheCatalogueWithTheRecommendedSongFirst) {
         EXPECT_EQ(Shown(cell->PlayButton()), r.playButton) << r.aid;
         EXPECT_EQ(Shown(cell->ADButton()), !r.playButton) << r.aid;
         EXPECT_EQ(Shown(cell->tagImage->GetNode()), std::string(r.tag) != "") << r.aid;
-        if (std::string(r.tag) != "") EXPECT_EQ(cell->tagText->String(), r.tag) << r.aid;
+        if (std::string(r.tag) != "") {
+            EXPECT_EQ(cell->tagText->String(), r.tag) << r.aid;
+        }
         EXPECT_EQ(Shown(cell->starDescText->GetNode()), !r.stars.empty()) << r.aid;
-        if (!r.stars.empty()) EXPECT_EQ(cell->starDescText->String(), r.stars) << r.aid;
+        if (!r.stars.empty()) {
+            EXPECT_EQ(cell->starDescText->String(), r.stars) << r.aid;
+        }
         EXPECT_EQ(cell->songText->String(), std::string("Title ") + r.aid);
     }
     // Marks: the locked song has easy and hard only.
@@ -210,10 +215,12 @@ TEST_F(MainListTest, AConfirmedUnlockOpensTheSongAndTurnsItsButton) {
     ASSERT_TRUE(RunUntilAnswered([&] { return song->restriction->unlockStatus; }));
     backend->RunFrames(1);
     EXPECT_EQ(SceneHelper::LastRequestedScene(), SceneHelper::kLoading);
-    const auto sent = server->Requests();
     ASSERT_EQ(Requests("/quorlin/song/unlock"), 1);
-    for (const auto& r : sent)
-        if (r.path == "/quorlin/song/unlock") EXPECT_EQ(json::parse(r.body), json({{"reason", "ad"}, {"aid", "lock"}}));
+    {
+        std::lock_guard lock(_mutex);
+        ASSERT_EQ(unlockBodies.size(), 1u);
+        EXPECT_EQ(json::parse(unlockBodies[0]), json({{"reason", "ad"}, {"aid", "lock"}}));
+    }
     EXPECT_TRUE(Shown(Cell(screen, "lock")->PlayButton()));
     EXPECT_FALSE(Shown(Cell(screen, "lock")->ADButton()));
 }
