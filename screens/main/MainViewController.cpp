@@ -76,6 +76,7 @@ void MainViewController::Register() {
     CellViewMainHeader::Register();
     CellViewFooter::Register();
     ChoiceLevelItem::Register();
+    RegisterSearchComponents(); // the scene's search bar
 }
 
 MainViewController* MainViewController::Current() {

@@ -4,7 +4,7 @@ Prefabs/Search/FilterButton.json.
 
 The look is the play room's and the dialogs': a dark rounded bar, pink for the chosen category and
 the search button, round dark buttons with light marks for close, clear and settings. The bar is
-1040 wide on the 1080x1920 canvas, anchored to the top of its parent; the list moves it. Run from
+1040 x 96 on the 1080x1920 canvas, anchored to the top of its parent; the list moves it. Run from
 the repository root; the output is committed.
 """
 import json
@@ -20,7 +20,7 @@ CHIP = "#2A2F4A"
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
 RIGHT = {"anchorMin": [1, 0.5], "anchorMax": [1, 0.5]}
 LEFT = {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]}
-BAR_H = 120
+BAR_H = 104
 
 
 def ref(path):
@@ -73,39 +73,41 @@ field = node(
     ])
 
 bar = node(
-    "Bar", size=[-40, BAR_H - 10], **FULL,
-    components=[image(rounded(1040, 110, 44, PANEL, "search_bar"), raycast=True)],
+    "Bar", size=[-40, -8], **FULL,
+    components=[image(rounded(1040, 96, 44, PANEL, "search_bar"), raycast=True)],
     children=[
-        node("Filters", size=[-230, 96], position=[-105, 0], anchorMin=[0, 0.5], anchorMax=[1, 0.5], children=[
-            node("Holder", size=[845, 90], position=[0, -3], anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1],
+        node("Filters", size=[-230, 90], position=[-105, 0], anchorMin=[0, 0.5], anchorMax=[1, 0.5], children=[
+            node("Holder", size=[845, 90], position=[0, 0], anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1],
                  components=[{"type": "LayoutGroup", "axis": "horizontal", "spacing": 12,
                               "padding": [20, 37, 9, 9], "alignment": "start"}])]),
         # The field slides within the room left of the round buttons.
         node("FieldArea", size=[-190, 0], position=[-115, 0], **FULL, children=[field]),
-        round_button("SearchButton", "Bar/SearchButton", 84, ACCENT, "search_open",
+        round_button("SearchButton", "Bar/SearchButton", 80, ACCENT, "search_open",
                      [lens("Lens", 50, TEXT, ACCENT)], position=[-150, 0], **RIGHT),
-        round_button("CloseButton", "Bar/CloseButton", 84, BUTTON_DARK, "search_close",
+        round_button("CloseButton", "Bar/CloseButton", 80, BUTTON_DARK, "search_close",
                      [node("Cross", **FULL, components=[text("\u00d7", 52, "#E8EAF4")])],
                      position=[-150, 0], active=False, **RIGHT),
-        round_button("SettingButton", "Bar/SettingButton", 84, BUTTON_DARK, "search_setting",
+        round_button("SettingButton", "Bar/SettingButton", 80, BUTTON_DARK, "search_setting",
                      [node("Mark", **FULL, components=[text("\u2261", 56, TEXT_DIM)])],
                      position=[-54, 0], **RIGHT),
     ])
 
 no_search = node(
-    "NoSearchView", size=[-40, 140], position=[0, -BAR_H - 6], anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
+    "NoSearchView", size=[-40, 96], position=[0, -BAR_H - 4], anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
     active=False,
-    components=[image(rounded(1040, 140, 36, PANEL_DEEP, "search_no_result"))],
+    components=[image(rounded(1040, 96, 36, PANEL_DEEP, "search_no_result"))],
     children=[
-        node("Title", size=[-60, 56], position=[0, 20], anchorMin=[0, 0.5], anchorMax=[1, 0.5],
-             components=[text("No songs found. Try another word.", 32, TEXT), localized("search_no_result")]),
-        node("Hint", size=[-60, 44], position=[0, -34], anchorMin=[0, 0.5], anchorMax=[1, 0.5],
-             components=[text("Here are all the songs of this category.", 28, TEXT_DIM),
+        node("Title", size=[-60, 48], position=[0, 18], anchorMin=[0, 0.5], anchorMax=[1, 0.5],
+             components=[text("No songs found. Try another word.", 30, TEXT), localized("search_no_result")]),
+        node("Hint", size=[-60, 36], position=[0, -24], anchorMin=[0, 0.5], anchorMax=[1, 0.5],
+             components=[text("Here are all the songs of this category.", 24, TEXT_DIM),
                          localized("search_no_result_hint")]),
     ])
 
 view = node(
-    "SearchView", size=[0, BAR_H], position=[0, -40], anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
+    # The list places the bar's pivot: 600 px down on the header at rest, 40 px from the top when it
+    # sticks; the pivot sits so that the bar then ends at the header's edge and at the screen's top.
+    "SearchView", size=[0, BAR_H], position=[0, -40], anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 0.62],
     components=[{
         "type": "SearchView",
         "searchClearButton": ref("Bar/FieldArea/InputField/ClearButton"),
