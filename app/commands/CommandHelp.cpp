@@ -76,7 +76,7 @@ constexpr const char* kWindow =
 
 constexpr const char* kFlow =
     "usage: quorlin (--stage SID | --start) [--frames N] [--screenshot FILE] [--software] [--pause-at MS]\n"
-    "               [--quit-at MOMENT] [--content DIR]\n"
+    "               [--quit-at MOMENT] [--drop FILE] [--content DIR]\n"
     "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill|fail]\n"
     "               [--revive accept|decline] [--json] [--quit-at MOMENT] [--content DIR]\n"
     "       quorlin --headless --script FILE [--autoplay] [--json] [--clock MS]\n"
@@ -98,6 +98,8 @@ constexpr const char* kFlow =
     "                     its text typed)\n"
     "  --settings         open the settings panel when the main list shows (window only)\n"
     "  --search TEXT      open the search bar and type TEXT when the main list shows (window only)\n"
+    "  --drop FILE        drop FILE on the window as a desktop does (an MP3 joins My music); the run\n"
+    "                     ends once the song was added or refused, with the message on standard output\n"
     "  --content DIR      with no API host set (setting \"quorlin.api_host\"), the game starts its own\n"
     "                     server on 127.0.0.1; DIR is its content (default: setting\n"
     "                     \"quorlin.content_dir\", else the demo catalogue)\n";
