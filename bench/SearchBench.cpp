@@ -51,11 +51,12 @@ void BM_SearchKeystroke(benchmark::State& state) {
     RegisterSearchComponents();
 
     auto& songs = SongsManager::Instance();
-    songs.audioModels.clear();
+    // The main list as a catalogue load leaves it.
+    auto catalogue = std::make_shared<AudioModelList>();
     for (size_t i = 0; i < 500; ++i)
-        songs.audioModels.push_back(MakeSong(i));
+        catalogue->push_back(MakeSong(i));
+    songs.mainAudioModels = catalogue;
     *songs.filterModels = {FilterModel::AllFilter()};
-    songs.RefreshMainSonglist();
 
     P::Node* canvas = P::Node::Create("Canvas");
     auto* view = P::Instantiate(SearchView::kPrefab, canvas)->GetComponent<SearchView>();

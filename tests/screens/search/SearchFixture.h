@@ -85,13 +85,13 @@ protected:
         Tracker::SetEventLogSink([this](const LogEvent& e) { events.push_back(e.event + "/" + e.label); });
 
         auto& songs = SongsManager::Instance();
-        songs.audioModels = {
+        // The main list as a catalogue load leaves it (the bar reads nothing else).
+        songs.mainAudioModels = std::make_shared<AudioModelList>(AudioModelList{
             MakeSong("s1", "Blue Sky", "Aoi", 1), MakeSong("s2", "Sunlit Road", "The Sunlit Band", 2, 1),
-            MakeSong("s3", "ヒカリ", "Mika", 1, 0, {"anime"}), MakeSong("s4", "봄날의 노래", "하늘", 2)};
+            MakeSong("s3", "ヒカリ", "Mika", 1, 0, {"anime"}), MakeSong("s4", "봄날의 노래", "하늘", 2)});
         *songs.filterModels = {FilterModel::AllFilter(), MakeFilter("g1", 1, "Pop", 1, 0),
                                MakeFilter("g2", 1, "Rock", 2, 0), MakeFilter("t1", 2, "New", 0, 1),
                                MakeFilter("g9", 1, "Jazz", 9, 0)};
-        songs.SetRecommendedSongAid("");
 
         canvas = P::Node::Create("Canvas");
         cell = P::Node::Create("[Header]", canvas);
