@@ -175,7 +175,11 @@ bool Setting::KeyPressed(P::Key key) {
         DialogKeys::Press(closeButton.Get());
         return true;
     case P::Key::Tab:
+    case P::Key::Down:
         MoveKeyboardFocus(1);
+        return true;
+    case P::Key::Up:
+        MoveKeyboardFocus(-1);
         return true;
     case P::Key::Enter:
         if (field && field->IsFocused()) {
@@ -187,10 +191,8 @@ bool Setting::KeyPressed(P::Key key) {
         return true;
     case P::Key::Space:
         return false;
-    case P::Key::Up:
-    case P::Key::Down:
     case P::Key::Find:
-        // Held by the panel: the list and its search under it stay as they are.
+        // Held by the panel: the list's search under it stays shut.
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "app/play/PlayMoment.h"
 
+#include "ads/HouseAdOverlay.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "platform/core/Time.h"
@@ -37,13 +38,14 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
+    if (name == "ad") return PlayMoment::Ad;
     if (name == "songs") return PlayMoment::Songs;
     if (name == "search") return PlayMoment::Search;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings, songs, search";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs, search";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -57,6 +59,8 @@ bool IsAtPlayMoment(PlayMoment moment) {
         auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
         return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
     }
+    case PlayMoment::Ad:
+        return Quorlin::Platform::SceneManager::Instance().FindObjectOfType<Korvo::Ads::HouseAdOverlay>() != nullptr;
     case PlayMoment::Songs: {
         // A frame after the rows were bound, so a picture of it shows them.
         auto* screen = Korvo::Game::MainViewController::Current();

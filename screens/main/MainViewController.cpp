@@ -250,10 +250,8 @@ void MainViewController::ShowRetryDialog() {
 }
 
 void MainViewController::LoadUIData() {
-    if (SearchView* view = SearchViewOf()) {
-        view->LoadUIData();
-        _source = view->mainAudioModels;
-    }
+    // The bar starts on its first category with the whole main list, which the list shows as it is.
+    if (SearchView* view = SearchViewOf()) view->LoadUIData();
     std::vector<LoadURLInfos> infos;
     for (const auto& song : *SongsManager::Instance().mainAudioModels) {
         const StageModel* first = SongMarks::FirstStage(*song);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppTestSupport.h"
+#include "ServerProcess.h"
 
 namespace QuorlinAppTest {
 namespace {
@@ -79,6 +80,23 @@ TEST_F(MainListScriptTest, ALockedSongUnlocksByAWatchedAdvertisementAndTheServer
 
     const ProgramResult later = RunScript(data, "unlocked_later.script");
     EXPECT_EQ(later.status, 0) << later.Describe();
+}
+
+TEST_F(MainListScriptTest, AFailedUnlockReportShowsTheToastAndATryAgainUnlocks) {
+    const std::filesystem::path demo = QUORLIN_DEMO_CATALOGUE_DIR;
+    if (!std::filesystem::exists(demo / "catalogue.json")) GTEST_SKIP() << "this build makes no demo catalogue";
+    // The real server, failing the first unlock report.
+    ServerTest::ServerProcess server({"--port", "0", "--content", demo.string(), "--db", (root / "server.db").string(),
+                                      "--fail-first", "/quorlin/song/unlock=1"});
+    ASSERT_TRUE(server.Listening());
+    const ProgramResult r = RunScript(
+        SeenGuide("d"), "unlock_fails.script",
+        {"--ads", "fill", "--revive", "accept", "--api-host", "http://127.0.0.1:" + std::to_string(server.port)});
+    EXPECT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+    ::kill(server.pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(server.WaitWithin(10'000, status));
 }
 
 TEST_F(MainListScriptTest, NoAdvertisementToShowLeavesTheSongLockedWithAToast) {

@@ -165,7 +165,7 @@ TEST_F(SdlInputTest, ALaneKeyOnACommandKeyStaysALaneKey) {
     frames.RunFrame();
     ASSERT_EQ(Fingers().size(), 1u);
     EXPECT_EQ(Fingers()[0].screenPosition, (Vec2{135, 200}));
-    EXPECT_EQ(commands, 2); // Return and Up are command keys // Return only
+    EXPECT_EQ(commands, 1); // Return only
 }
 
 TEST_F(SdlInputTest, EveryKeyIsNamedAndACaptureTakesKeysFromTheLanesAndTheCommands) {
@@ -186,7 +186,7 @@ TEST_F(SdlInputTest, EveryKeyIsNamedAndACaptureTakesKeysFromTheLanesAndTheComman
         frames.RunFrame();
         EXPECT_EQ(KeyInput::Instance().LastKeyName(), "") << c.name;
     }
-    EXPECT_EQ(commands, 2); // Return and Up are command keys
+    EXPECT_EQ(commands, 2); // Return and Up
 
     // A lane key held when the capture begins still comes up; nothing pressed during it plays.
     input.HandleEvent(Key(SDL_KEYDOWN, SDLK_f));

@@ -267,21 +267,26 @@ TEST_F(MainListTest, AnUnlockAnsweredAfterTheListWasLeftTouchesNothingOfIt) {
     EXPECT_NE(SceneHelper::LastRequestedScene(), SceneHelper::kLoading) << "no play starts from a list that is gone";
 }
 
-TEST_F(MainListTest, TheCatalogueLoadsWhenEmptyAndALoadOutlivingTheListIsHarmless) {
+TEST_F(MainListTest, AnEmptyCatalogueLoadsBehindTheIndicator) {
     ServeList(json::array({Song("x", {1}), Song("y", {1})}));
+    holdList = true;
     MainViewController* screen = OpenMainList();
+    ASSERT_TRUE(server->WaitForEvent("request:/quorlin/stage/list"));
+    backend->RunFrames(2);
     EXPECT_TRUE(Shown(screen->loadingObj.Get())) << "the indicator shows while the catalogue loads";
+    server->Release();
     ASSERT_TRUE(RunUntilAnswered([&] { return screen->ShownSongs()->size() == 2; }));
     EXPECT_FALSE(Shown(screen->loadingObj.Get()));
+    backend->RunFrames(1);
     EXPECT_NE(Cell(screen, "x"), nullptr);
+}
 
-    // A first-time player: the guide takes over half a second in, while the load still runs.
-    SongsManager::Instance().audioModels.clear();
-    SongsManager::Instance().RefreshMainSonglist();
+TEST_F(MainListTest, AFirstTimePlayerLeavesForTheGuideWhileTheCatalogueLoadsAndNothingBreaks) {
+    ServeList(json::array({Song("x", {1}), Song("y", {1})}));
     P::SettingsStore::Instance().DeleteKey(BeginnerGuiderHelper::SHOWED_KEY);
     holdList = true;
-    screen = OpenMainList();
-    ASSERT_TRUE(server->WaitForEvent("request:/quorlin/stage/list", 2));
+    OpenMainList();
+    ASSERT_TRUE(server->WaitForEvent("request:/quorlin/stage/list"));
     backend->RunFrames(20);
     EXPECT_EQ(SceneHelper::LastRequestedScene(), "") << "not before half a second";
     backend->RunFrames(20);
