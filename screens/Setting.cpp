@@ -191,6 +191,9 @@ bool Setting::KeyPressed(P::Key key) {
         return true;
     case P::Key::Space:
         return false;
+    case P::Key::Find:
+        // Held by the panel: the list's search under it stays shut.
+        return true;
     }
     return false;
 }

@@ -31,6 +31,7 @@
 #include "platform/engine/Engine.h"
 #include "screens/MyMusicDrop.h"
 #include "screens/main/MainViewController.h"
+#include "screens/search/SearchView.h"
 
 namespace Quorlin::App {
 
@@ -48,6 +49,7 @@ struct FlowArguments {
     bool software = false;
     double pauseAtMs = -1;
     bool openSettings = false;
+    std::string searchText;
     std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::string script;                // --script FILE (headless)
     long long clockMs = -1;            // --clock MS: the wall clock's start (headless); else 0
@@ -82,6 +84,9 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             out.software = windowOnly = true;
         } else if (a == "--settings") {
             out.openSettings = windowOnly = true;
+        } else if (a == "--search") {
+            if (!TakeValue(argc, argv, i, out.searchText) || out.searchText.empty()) return false;
+            windowOnly = true;
         } else if (a == "--drop") {
             if (!TakeValue(argc, argv, i, out.drop)) return false;
             windowOnly = true;
@@ -292,6 +297,7 @@ int RunInWindow(const FlowArguments& args) {
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
         Korvo::Game::MainViewController::OpenSettingsOnStart(args.openSettings);
+        Korvo::Game::SearchView::SearchOnStart(args.searchText);
         GameFlow::AttachControllers({});
         if (stage)
             GameFlow::Begin(stage);

@@ -26,6 +26,7 @@
 #include "screens/LocalizationManager.h"
 #include "screens/main/MainViewController.h"
 #include "screens/Setting.h"
+#include "screens/search/SearchView.h"
 #include "screens/MyMusicDrop.h"
 #include "screens/SongsManager.h"
 #include "services/ABManager.h"
@@ -63,6 +64,7 @@ void GameFlow::Prepare() {
     EndRoomHolder::Register();
     SplashPresenter::Register();
     StartupSequence::LoadTextsOnce();
+    RegisterSearchComponents();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
     HttpFailureTranslator::Install();

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/TextField.h"
 #include "playroom/rules/GameState.h"
 #include "playroom/view/controller/GameStageController.h"
 #include "screens/main/MainViewController.h"
@@ -39,11 +40,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "settings") return PlayMoment::Settings;
     if (name == "ad") return PlayMoment::Ad;
     if (name == "songs") return PlayMoment::Songs;
+    if (name == "search") return PlayMoment::Search;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs, search";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -72,6 +74,15 @@ bool IsAtPlayMoment(PlayMoment moment) {
         const int64_t frame = Quorlin::Platform::Time::FrameCount();
         if (shownSince < 0) shownSince = frame;
         return frame - shownSince >= 2;
+    }
+    case PlayMoment::Search: {
+        // The search field slid fully open, with the typed text in it.
+        auto* screen = Korvo::Game::MainViewController::Current();
+        const auto* bar = screen ? screen->SearchBar() : nullptr;
+        const auto* field = bar ? bar->FindPath("Bar/FieldArea/InputField") : nullptr;
+        const auto* focused = Quorlin::Platform::TextField::Focused();
+        return SceneHelper::IsInScene(SceneHelper::kMainRoom) && field && field->ActiveInHierarchy() &&
+               field->LocalPosition().x == 0 && focused && !focused->GetText().empty();
     }
     default:
         break;

@@ -12,15 +12,16 @@
 //   mainroom   the main list ("MainRoom") is active
 //   ad         an advertisement's card is on screen (the window's house ads)
 //   songs      the main list shows the songs of the loaded catalogue
+//   search     the main list's search field is open, in place, focused and holds text
 #include <optional>
 #include <string_view>
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Ad, Songs };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Ad, Songs, Search };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs, search" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

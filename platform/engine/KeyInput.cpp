@@ -16,6 +16,8 @@ const char* KeyName(Key key) {
         return "Escape";
     case Key::Tab:
         return "Tab";
+    case Key::Find:
+        return "Find";
     case Key::Up:
         return "Up";
     case Key::Down:

@@ -19,6 +19,7 @@ enum class Key {
     Space,
     Escape, // also the pause request of a window (the back key of a phone)
     Tab,
+    Find, // "/" or Ctrl+F while no text field has focus: go to the screen's search
     Up, // arrow keys: moving a highlight through a list
     Down,
 };

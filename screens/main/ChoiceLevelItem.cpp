@@ -175,6 +175,8 @@ bool ChoiceLevelItem::KeyPressed(P::Key key) {
     case P::Key::Escape:
         Close();
         return true;
+    case P::Key::Find:
+        return true; // the list's search waits until the chooser is closed
     }
     return false;
 }

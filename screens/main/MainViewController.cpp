@@ -24,6 +24,7 @@
 #include "screens/UISound.h"
 #include "screens/main/CellViewFooter.h"
 #include "screens/main/CellViewMainHeader.h"
+#include "screens/search/SearchView.h"
 #include "screens/main/ChoiceLevelItem.h"
 #include "screens/main/ListHighlight.h"
 #include "screens/main/SongCellView.h"
@@ -75,6 +76,7 @@ void MainViewController::Register() {
     CellViewMainHeader::Register();
     CellViewFooter::Register();
     ChoiceLevelItem::Register();
+    RegisterSearchComponents(); // the scene's search bar
 }
 
 MainViewController* MainViewController::Current() {
@@ -132,6 +134,22 @@ void MainViewController::Start() {
         }
     _keys = P::KeyInput::Instance().AddHandler([this](P::Key key) { return KeyPressed(key); });
     if (std::exchange(SettingsOnStart(), false)) Setting::Open();
+    if (SearchView* view = SearchViewOf()) {
+        P::ComponentRef<MainViewController> self(this);
+        P::ComponentRef<SearchView> bar(view);
+        view->ReLoadData([self, bar] {
+            MainViewController* screen = self.Get();
+            SearchView* v = bar.Get();
+            if (!screen || !v) return;
+            screen->_noSearch = v->_noSearch;
+            screen->SetShownSongs(v->mainAudioModels);
+        });
+    }
+}
+
+SearchView* MainViewController::SearchViewOf() const {
+    P::Node* bar = searchBar.Get();
+    return bar ? bar->GetComponent<SearchView>() : nullptr;
 }
 
 void MainViewController::ReadSafeArea() {
@@ -232,6 +250,8 @@ void MainViewController::ShowRetryDialog() {
 }
 
 void MainViewController::LoadUIData() {
+    // The bar starts on its first category with the whole main list, which the list shows as it is.
+    if (SearchView* view = SearchViewOf()) view->LoadUIData();
     std::vector<LoadURLInfos> infos;
     for (const auto& song : *SongsManager::Instance().mainAudioModels) {
         const StageModel* first = SongMarks::FirstStage(*song);
@@ -322,6 +342,7 @@ void MainViewController::GetCellView(P::Node* view, size_t dataIndex) {
     if (view == nullptr) return;
     if (dataIndex == 0) {
         view->SetName(kHeaderName);
+        if (SearchView* bar = SearchViewOf()) bar->_mainHeader = view->Find("Frame");
         return;
     }
     if (dataIndex > _shown->size()) {
@@ -401,7 +422,8 @@ bool MainViewController::SomethingAbove() const {
 
 bool MainViewController::KeyPressed(P::Key key) {
     if (searchKeys && searchKeys(key)) return true;
-    if (SomethingAbove()) return false;
+    // The search bar under a dialog or the settings panel does not open.
+    if (SomethingAbove()) return key == P::Key::Find;
     switch (key) {
     case P::Key::Up:
         SetHighlighted(ListHighlight::Step(_highlighted, -1, _shown->size()));

@@ -10,6 +10,8 @@
 // hands the screen the songs to show with SetShownSongs (null: the whole main list) or a
 // predicate with SetSongFilter, says "no result" with SetNoSearch, and may take keys first
 // through `searchKeys`. Until a search view does so, the screen shows the whole main list.
+// The scene's bar is a SearchView (screens/search): the screen sets its `reLoadData` and
+// `_mainHeader`, has it build its categories in LoadUIData, and shows its `mainAudioModels`.
 //
 // Everything that completes later (the catalogue's handlers, the advertisement's close, the
 // unlock report, cover loads, the guide's timer) checks that the screen still exists or is
@@ -33,6 +35,8 @@
 #include "screens/main/CoverPreloader.h"
 
 namespace Korvo::Game {
+
+class SearchView;
 
 class MainViewController : public Quorlin::Platform::Component, public Quorlin::Platform::ListDataSource {
 public:
@@ -93,6 +97,8 @@ public:
 
     // The search bar's seam (see the top of this file).
     Quorlin::Platform::Node* SearchBar() const { return searchBar.Get(); }
+    // The search view on the bar's node, or null.
+    SearchView* SearchViewOf() const;
     void SetShownSongs(AudioModelListRef songs);
     void SetSongFilter(SongPredicate predicate);
     void SetNoSearch(bool noResult);

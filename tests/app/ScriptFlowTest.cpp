@@ -75,6 +75,20 @@ TEST_F(ScriptFlowTest, AFirstLaunchGoesThroughTheGuideToTheResultAndHome) {
                                         "app_config", "ads", "main_list"}));
 }
 
+TEST_F(ScriptFlowTest, TheSearchBarFindsASongAndShutsWithEscape) {
+    const std::string data = DataDir("d");
+    ASSERT_EQ(RunScript(data, ScriptPath("first_launch.script")).status, 0);
+    const ProgramResult r = RunScript(data, ScriptPath("search_sunlit.script"));
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+    const auto lines = Lines(r.out);
+    int opened = 0;
+    for (const auto& l : lines)
+        if (l.value("event", "") == "home_main" && l.value("label", "") == "open_search_bar") ++opened;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Values(lines, "scene"), (std::vector<std::string>{"Splash", "MainRoom"}));
+}
+
 TEST_F(ScriptFlowTest, ALaterLaunchStaysOnTheMainList) {
     const std::string data = DataDir("d");
     ASSERT_EQ(RunScript(data, ScriptPath("first_launch.script")).status, 0);

@@ -105,6 +105,9 @@ header = node(
     components=[{"type": "CellViewMainHeader", "smallRing": ref("Mark/SmallRing"), "bigRing": ref("Mark/BigRing"),
                  "potRing": ref("Mark/PotRing"), "smallSpeed": 97, "bigSpeed": 186, "potSpeed": 250}],
     children=[
+        # The header's own area: it fills the row, and while a search finds nothing the search bar
+        # raises its bottom edge to leave the row's lowest 150 to the no-result view.
+        node("Frame", **FULL),
         node("Mark", size=[420, 420], anchorMin=[0.5, 1], anchorMax=[0.5, 1], position=[0, -215], children=[
             node("Glow", size=[420, 420], components=[image("PlayRoom/spread_burst", color="#FFFFFF80")]),
             node("BigRing", size=[380, 380], components=[image("PlayRoom/countdown_ring_back")]),
@@ -176,21 +179,8 @@ write("assets/Prefabs/ChoiceLevel.json", chooser)
 
 # ---- The scene ----
 
-# The bar's centre follows the list: at rest it sits on the header's lower edge (600 px down),
-# and it sticks 40 px from the top; it leaves the settings button its corner (centred at x -60).
-search_bar = node(
-    "SearchBar", size=[860, 96], position=[0, -600], anchorMin=[0.4444, 1], anchorMax=[0.4444, 1],
-    components=[image(rounded(860, 96, 48, PANEL_DEEP, "main_search_bar"), raycast=True)],
-    children=[
-        node("Lens", size=[42, 42], position=[-372, 5],
-             components=[image(circle(42, TEXT_DIM, "main_search_lens"))],
-             children=[node("Hole", size=[28, 28], components=[image(circle(28, PANEL_DEEP, "main_search_hole"))])]),
-        node("Handle", size=[22, 8], position=[-348, -18], rotation=-45,
-             components=[image(rounded(22, 8, 4, TEXT_DIM, "main_search_handle"))]),
-        node("Label", size=[680, 56], position=[20, 0], components=[text("", 34, TEXT_DIM, "left")]),
-        node("NoSearchView", size=[1000, 100], position=[60, -110], active=False,
-             components=[text("", 34, TEXT_DIM), localized("main_no_result")]),
-    ])
+# The search bar (Prefabs/Search/SearchView, tools/art/make_search_layout.py): the list moves it.
+search_bar = node("SearchBar", prefab="Prefabs/Search/SearchView", position=[0, -600])
 
 scene = {"nodes": [node(
     "Canvas", **FULL,
@@ -199,18 +189,12 @@ scene = {"nodes": [node(
                  "rowTemplate": "Prefabs/MainRoom/SongCellView",
                  "footerTemplate": "Prefabs/MainRoom/CellViewFooter",
                  "scrollToUpButton": ref("Canvas/ScrollToTop"), "loadingObj": ref("Canvas/Loading"),
-                 "referenceHeight": 1920, "searchBar": ref("Canvas/SearchBar"),
-                 "settingsButton": ref("Canvas/SettingsButton"), "songCountText": ref("Canvas/SearchBar/Label")}],
+                 "referenceHeight": 1920, "searchBar": ref("Canvas/SearchBar")}],
     children=[
         node("Background", **FULL, components=[image("PlayRoom/stage_background", color="#FFFFFFD0")]),
         node("Shade", **FULL, components=[image(color=BACKGROUND + "60")]),
         node("List", **FULL),
         search_bar,
-        node("SettingsButton", size=[112, 112], position=[-70, -70],
-             anchorMin=[1, 1], anchorMax=[1, 1],
-             components=[image(circle(112, PANEL, "main_settings_button"), raycast=True),
-                         button("Canvas/SettingsButton")],
-             children=[node("Label", **FULL, components=[text("\u2261", 64, TEXT_DIM)])]),
         node("ScrollToTop", size=[120, 120], position=[-90, 110], anchorMin=[1, 0], anchorMax=[1, 0], active=False,
              components=[image(circle(120, ACCENT, "main_top_button"), raycast=True), button("Canvas/ScrollToTop")],
              children=[node("Arrow", size=[56, 56], position=[0, 4], rotation=-90,

@@ -27,6 +27,8 @@ std::optional<Key> CommandKey(SDL_Keycode k) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_TAB: return Key::Tab;
+    case SDLK_SLASH:
+    case SDLK_KP_DIVIDE: return Key::Find;
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
     default: return std::nullopt;
@@ -155,6 +157,11 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_Keycode k = e.key.keysym.sym;
+        // Ctrl+F (Cmd+F) is the find command even when F is a lane key.
+        if (k == SDLK_f && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) KeyInput::Instance().Press(Key::Find);
+            return true;
+        }
         for (int i = 0; i < kLaneKeys; ++i) {
             if (k != _keys[i]) continue;
             // Held keys repeat; the finger is already down.

@@ -186,7 +186,7 @@ TEST_F(SdlInputTest, EveryKeyIsNamedAndACaptureTakesKeysFromTheLanesAndTheComman
         frames.RunFrame();
         EXPECT_EQ(KeyInput::Instance().LastKeyName(), "") << c.name;
     }
-    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(commands, 2); // Return and Up
 
     // A lane key held when the capture begins still comes up; nothing pressed during it plays.
     input.HandleEvent(Key(SDL_KEYDOWN, SDLK_f));
