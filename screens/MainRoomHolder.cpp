@@ -12,6 +12,7 @@
 #include "platform/engine/SceneManager.h"
 #include "screens/BaseDialog.h"
 #include "screens/Setting.h"
+#include "screens/calibration/CalibrationPanel.h"
 
 namespace Korvo::Game {
 
@@ -31,7 +32,15 @@ bool& SettingsOnStart() {
     static bool open = false;
     return open;
 }
+bool& CalibrationOnStart() {
+    static bool open = false;
+    return open;
+}
 } // namespace
+
+void MainRoomHolder::OpenCalibrationOnStart(bool open) {
+    CalibrationOnStart() = open;
+}
 
 void MainRoomHolder::OpenSettingsOnStart(bool open) {
     SettingsOnStart() = open;
@@ -58,6 +67,7 @@ void MainRoomHolder::Start() {
     auto& store = P::SettingsStore::Instance();
     if (store.HasKey(shake)) sound.needVibrate = store.GetInt(shake) == 1;
     if (std::exchange(SettingsOnStart(), false)) Setting::Open();
+    if (std::exchange(CalibrationOnStart(), false)) CalibrationPanel::Open();
     _guideDue = BeginnerGuiderHelper::Showed() ? -1.0 : P::Time::FrameTime() + kGuideDelaySeconds;
 }
 

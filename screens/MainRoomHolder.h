@@ -21,6 +21,8 @@ public:
     static void StartGuide();
     // Opens the settings panel as the next main list starts (the window's --settings).
     static void OpenSettingsOnStart(bool open);
+    // The same for the calibration panel (`quorlin calibrate`).
+    static void OpenCalibrationOnStart(bool open);
     // The guide when it was never shown (checked again when called).
     static void TryShowGuiderRoom();
     // A first-time player is sent into the guide this long after the list opens.

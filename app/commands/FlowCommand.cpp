@@ -43,6 +43,7 @@ struct FlowArguments {
     bool software = false;
     double pauseAtMs = -1;
     bool openSettings = false;
+    bool openCalibration = false; // `calibrate` or --calibrate: the calibration panel at the main list
     std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::string script;                // --script FILE (headless)
     long long clockMs = -1;            // --clock MS: the wall clock's start (headless); else 0
@@ -75,6 +76,8 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             if (!TakeValue(argc, argv, i, out.contentDir)) return false;
         } else if (a == "--software") {
             out.software = windowOnly = true;
+        } else if (a == "calibrate" || a == "--calibrate") {
+            out.openCalibration = true;
         } else if (a == "--settings") {
             out.openSettings = windowOnly = true;
         } else if (a == "--screenshot") {
@@ -180,6 +183,7 @@ int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& optio
     }
     LocalServerBootstrap local;
     if (!StartLocalServer(local, args.contentDir)) return 1;
+    Korvo::Game::MainRoomHolder::OpenCalibrationOnStart(args.openCalibration);
     try {
         ScriptRunner runner(std::move(*script), options, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
                             args.clockMs >= 0 ? args.clockMs : 0);
@@ -283,6 +287,7 @@ int RunInWindow(const FlowArguments& args) {
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
         Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
+        Korvo::Game::MainRoomHolder::OpenCalibrationOnStart(args.openCalibration);
         GameFlow::AttachControllers({});
         if (stage)
             GameFlow::Begin(stage);
