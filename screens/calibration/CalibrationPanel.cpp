@@ -5,7 +5,8 @@
 
 #include "content/music/MetronomeClick.h"
 #include "content/music/SoundManager.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/backends/sdl/SdlAudioDevice.h"
+#include "platform/core/Time.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Layout.h"
@@ -66,7 +67,10 @@ void CalibrationPanel::Load(const P::LayoutFields& f) {
 }
 
 double CalibrationPanel::NowMs() const {
-    return _clock ? _clock() : P::AudioMixer::Default().ClockSeconds() * 1000.0;
+    if (_clock) return _clock();
+    // The game's audio clock without the output offset it already applies: the clicks sound
+    // when this clock reaches them, and an estimate on it is the whole offset, not a correction.
+    return P::Time::AudioTime() * 1000.0 + P::SdlAudioDevice::InstalledClockOffsetMs();
 }
 
 void CalibrationPanel::SetTextOf(const P::ComponentRef<P::Text>& t, const std::string& s) {

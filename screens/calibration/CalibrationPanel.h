@@ -43,8 +43,8 @@ public:
     // Makes the panel under the active scene's "Canvas" (or as a root).
     static CalibrationPanel* Open();
 
-    // The clock the beats and presses are measured on, in ms: the mixer's audio clock unless a
-    // test sets another.
+    // The clock the beats and presses are measured on, in ms: the game's audio clock without the
+    // output offset, unless a test sets another.
     using Clock = std::function<double()>;
     void SetClock(Clock clock) { _clock = std::move(clock); }
     double NowMs() const;

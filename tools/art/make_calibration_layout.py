@@ -46,7 +46,7 @@ def field_row(name, y, label_key, fallback):
                 ])
 
 
-marker = node("Marker", size=[240, 240], position=[0, 360],
+marker = node("Marker", size=[240, 240], position=[0, 385],
               components=[image(circle(240, SECONDARY, "calibration_ring"))],
               children=[
                   node("Inner", size=[200, 200], components=[image(circle(200, PANEL_DEEP, "calibration_ring_inner"))]),
@@ -65,7 +65,7 @@ panel = node(P, size=[PANEL_W, PANEL_H],
                  node("Message", size=[800, 150], position=[0, 570],
                       components=[text("", 38, TEXT_DIM)]),
                  marker,
-                 node("Readout", size=[800, 80], position=[0, 180], components=[text("", 46, TEXT)]),
+                 node("Readout", size=[800, 80], position=[0, 212], components=[text("", 46, TEXT)]),
                  node("Buttons", size=[ROW_W, 400], position=[0, -20], children=[
                      pill("AudioButton", 125, "calibration_audio_test", "Audio test", ACCENT,
                           "dialog_button_primary_wide"),
