@@ -35,7 +35,7 @@ struct GlobalArguments {
 
 bool IsCommandWord(const std::string& a) {
     return a == "play" || a == "replay" || a == "stages" || a == "--catalogue" || a == "--window" || a == "--stage" ||
-           a == "--start" || a == "--headless" || a == "add" || a == "my-music" || a == "open";
+           a == "--start" || a == "--headless" || a == "add" || a == "my-music" || a == "open" || a == "calibrate";
 }
 
 // Options of the commands that take a value: a value such as "--help" after them is the value,
@@ -44,7 +44,7 @@ bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
            a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" || a == "--title" ||
-           a == "--artist" || a == "--script" || a == "--clock";
+           a == "--artist" || a == "--script" || a == "--clock" || a == "--input-offset";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {

@@ -20,9 +20,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/Random.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/SceneManager.h"
+#include "playroom/rules/InputOffset.h"
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
 #include "services/ExceptionHelper.h"
@@ -281,6 +283,9 @@ void LoadingPresenter::LoadPlayRoomScene(std::optional<BeatmapModel> beatmap, st
                                          AudioClipPtr clip) {
     auto& hub = PlayRoomCenter::Instance();
     hub.PrepareLoading(stageModel);
+    hub.SetInputOffsetMs(static_cast<float>(
+        Korvo::Game::ClampOffsetMs(P::SettingsStore::Instance().GetInt(Korvo::Game::kInputOffsetSetting, 0))));
+    hub.SetShowsHitErrorBar(P::SettingsStore::Instance().GetInt(Korvo::Game::kHitErrorBarSetting, 0) == 1);
     hub.Prepare(std::make_shared<ResourceWrapper>(std::move(beatmap), std::move(clip)));
     auto operation = P::SceneManager::Instance().LoadSceneAsync(SceneHelper::kPlayRoom);
     // A play room that cannot be opened would leave the player on a finished loading screen.

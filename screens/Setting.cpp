@@ -10,6 +10,7 @@
 #include "screens/I18N.h"
 #include "screens/OffsetEntry.h"
 #include "screens/UISound.h"
+#include "screens/calibration/CalibrationPanel.h"
 #include "services/BaseUtilities.h"
 #include "services/Tracker.h"
 
@@ -65,6 +66,9 @@ void Setting::Awake() {
     Listen(policyButton.Get(), &Setting::OnPolicyClicked);
     Listen(termsButton.Get(), &Setting::OnTermsClicked);
     Listen(closeButton.Get(), &Setting::Close);
+    if (P::Node* calibrate = GetNode()->FindPath("Panel/CalibrateButton"))
+        if (auto* button = calibrate->GetComponent<P::Button>())
+            button->OnClick().AddListener([] { CalibrationPanel::Open(); });
 }
 
 void Setting::SetOnOffsHandler() {

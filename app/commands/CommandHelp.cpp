@@ -17,6 +17,7 @@ constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
     "                    [--aid A] [--fps N] [--autoplay | --inputs FILE] [--ads none|fill|fail]\n"
     "                    [--revive accept|decline] [--json] [--quit-at MOMENT] [--replay-out FILE]\n"
+    "                    [--input-offset MS] [--hit-error]\n"
     "                    [--frames N] [--screenshot FILE] [--software] [--pause-at MS]  (window only)\n"
     "\n"
     "Plays a stage in the window (music on the audio device, D F J K and the mouse judged, Escape\n"
@@ -38,7 +39,9 @@ constexpr const char* kPlay =
     "  --quit-at MOMENT    stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
     "  --frames N          close after N frames     --screenshot FILE  save the last frame as a PNG\n"
     "  --software          the software renderer   --pause-at MS      ask for a pause at that playing time\n"
-    "  --replay-out FILE   also write the play's replay (its finger events, frame by frame) to FILE\n";
+    "  --replay-out FILE   also write the play's replay (its finger events, frame by frame) to FILE\n"
+    "  --input-offset MS   judge presses MS milliseconds earlier (-1000..1000; kept in the replay)\n"
+    "  --hit-error         show the hit-error bar under the key row\n";
 
 constexpr const char* kReplay =
     "usage: quorlin replay FILE [--headless] [--json] [--beatmap FILE] [--music FILE] [--frames N]\n"
@@ -98,6 +101,8 @@ constexpr const char* kFlow =
     "                     its text typed)\n"
     "  --settings         open the settings panel when the main list shows (window only)\n"
     "  --search TEXT      open the search bar and type TEXT when the main list shows (window only)\n"
+    "  calibrate, --calibrate  open the calibration panel when the main list shows (window, or a\n"
+    "                     headless --script)\n"
     "  --drop FILE        drop FILE on the window as a desktop does (an MP3 joins My music); the run\n"
     "                     ends once the song was added or refused, with the message on standard output\n"
     "  --content DIR      with no API host set (setting \"quorlin.api_host\"), the game starts its own\n"
@@ -121,7 +126,8 @@ HelpTopic HelpTopicFor(std::string_view command) {
     if (command == "stages" || command == "--catalogue") return HelpTopic::Stages;
     if (command == "--window") return HelpTopic::Window;
     if (command == "add" || command == "my-music") return HelpTopic::MyMusic;
-    if (command == "--stage" || command == "--start" || command == "--headless") return HelpTopic::Flow;
+    if (command == "--stage" || command == "--start" || command == "--headless" || command == "calibrate")
+        return HelpTopic::Flow;
     return HelpTopic::General;
 }
 

@@ -50,6 +50,7 @@ struct FlowArguments {
     double pauseAtMs = -1;
     bool openSettings = false;
     std::string searchText;
+    bool openCalibration = false; // `calibrate` or --calibrate: the calibration panel at the main list
     std::optional<Quorlin::Play::PlayMoment> quitAt;
     std::string script;                // --script FILE (headless)
     long long clockMs = -1;            // --clock MS: the wall clock's start (headless); else 0
@@ -82,6 +83,8 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             if (!TakeValue(argc, argv, i, out.contentDir)) return false;
         } else if (a == "--software") {
             out.software = windowOnly = true;
+        } else if (a == "calibrate" || a == "--calibrate") {
+            out.openCalibration = true;
         } else if (a == "--settings") {
             out.openSettings = windowOnly = true;
         } else if (a == "--search") {
@@ -193,6 +196,7 @@ int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& optio
     }
     LocalServerBootstrap local;
     if (!StartLocalServer(local, args.contentDir)) return 1;
+    Korvo::Game::MainRoomHolder::OpenCalibrationOnStart(args.openCalibration);
     try {
         ScriptRunner runner(std::move(*script), options, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
                             args.clockMs >= 0 ? args.clockMs : 0);
@@ -298,6 +302,7 @@ int RunInWindow(const FlowArguments& args) {
         GameFlow::Prepare();
         Korvo::Game::MainViewController::OpenSettingsOnStart(args.openSettings);
         Korvo::Game::SearchView::SearchOnStart(args.searchText);
+        Korvo::Game::MainViewController::OpenCalibrationOnStart(args.openCalibration);
         GameFlow::AttachControllers({});
         if (stage)
             GameFlow::Begin(stage);

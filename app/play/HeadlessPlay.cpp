@@ -176,6 +176,8 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
 
     auto& hub = PlayRoomCenter::Instance();
     hub.PrepareLoading(stage);
+    hub.SetShowsHitErrorBar(options.hitErrorBar);
+    hub.SetInputOffsetMs(static_cast<float>(playback != nullptr ? playback->inputOffsetMs : options.inputOffsetMs));
     hub.Prepare(std::make_shared<const Korvo::Game::ResourceWrapper>(std::move(beatmap), clip));
 
     if (!SceneManager::Instance().LoadScene(Korvo::Game::SceneHelper::kPlayRoom))
@@ -219,6 +221,7 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     replay.musicPath = options.musicPath;
     replay.tutorial = options.tutorial;
     replay.hp = options.hp;
+    replay.inputOffsetMs = playback != nullptr ? playback->inputOffsetMs : options.inputOffsetMs;
     replay.fps = playback != nullptr ? playback->fps : options.fps;
     replay.reviveAccepted = options.revive == PlayOptions::Revive::Accept;
     replay.adsFilled = options.ads == PlayOptions::Ads::Fill;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "playroom/rules/InputOffset.h"
+
 namespace Quorlin::Play {
 namespace {
 
@@ -66,6 +68,16 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 error = "--hp wants a whole number of at least 1, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--hit-error") {
+            o.hitErrorBar = true;
+        } else if (a == "--input-offset") {
+            int ms = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, ms) || ms < -Korvo::Game::kMaxOffsetMs || ms > Korvo::Game::kMaxOffsetMs) {
+                error = "--input-offset wants whole milliseconds from -1000 to 1000, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.inputOffsetMs = ms;
         } else if (a == "--fps") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.fps) || !std::isfinite(o.fps) || o.fps < 1.0 || o.fps > 1000.0) {

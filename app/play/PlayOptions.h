@@ -19,6 +19,10 @@ struct PlayOptions {
     std::string sid = "headless";
     std::string aid = "headless";
     double fps = 60.0;
+    // Presses are judged this many milliseconds earlier (the player's input offset, ±1000).
+    int inputOffsetMs = 0;
+    // Shows the hit-error bar under the key row.
+    bool hitErrorBar = false;
     Input input = Input::None;
     std::string inputsPath;
     Ads ads = Ads::None;

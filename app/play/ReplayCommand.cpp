@@ -16,6 +16,7 @@ PlayOptions PlayOptionsForReplay(const Korvo::Replay::Replay& replay) {
     o.sid = replay.sid;
     o.aid = replay.aid;
     o.fps = replay.fps;
+    o.inputOffsetMs = replay.inputOffsetMs;
     o.input = PlayOptions::Input::None;
     o.ads = replay.adsFilled ? PlayOptions::Ads::Fill : PlayOptions::Ads::None;
     o.revive = replay.reviveAccepted ? PlayOptions::Revive::Accept : PlayOptions::Revive::Decline;

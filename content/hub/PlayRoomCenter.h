@@ -66,12 +66,20 @@ public:
     std::string StageAid() const override;
     int StageHP() const override;
     const BeatmapModel* Beatmap() const override;
+    float InputOffsetMs() const override { return _inputOffsetMs; }
+    // Set before a play starts (from the stored "input_offset_ms", or a replay's own value).
+    void SetInputOffsetMs(float ms) { _inputOffsetMs = ms; }
+    // Whether the play shows the hit-error bar (the stored "hit_error_bar" switch, or --hit-error).
+    bool ShowsHitErrorBar() const { return _showsHitErrorBar; }
+    void SetShowsHitErrorBar(bool on) { _showsHitErrorBar = on; }
 
     // Parses the text of a remote flag as a 32-bit integer (optional sign, surrounding blanks
     // allowed, nothing else); none for "2.5", "" or out-of-range values.
     static std::optional<int32_t> ParseInt32(std::string_view text);
 
 private:
+    float _inputOffsetMs = 0.0f;
+    bool _showsHitErrorBar = false;
     std::shared_ptr<Korvo::Game::StageModel> _stageModel;
     std::vector<std::weak_ptr<const Korvo::Game::StageModel>> _extraBloodGiven;
     std::string _roundID;

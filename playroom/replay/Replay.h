@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "playroom/rules/InputOffset.h"
 #include "playroom/rules/ResultSummary.h"
 
 namespace Korvo::Replay {
+
+inline constexpr int32_t kMaxInputOffsetMs = Korvo::Game::kMaxOffsetMs;
 
 enum class FingerEventKind : uint8_t { Down = 0, Move = 1, Up = 2 };
 
@@ -38,6 +41,9 @@ struct Replay {
     bool tutorial = false;
     int32_t hp = 100;
     double fps = 60.0;
+    // The input offset the play was judged with (ms, within ±kMaxInputOffsetMs); part of the
+    // record because it changes grades.
+    int32_t inputOffsetMs = 0;
     bool reviveAccepted = false;
     bool adsFilled = false;
     float screenWidth = 1080.0f;

@@ -152,6 +152,7 @@ Bytes ReplayFile::Encode(const Replay& replay) {
     body.U8(replay.tutorial ? 1 : 0);
     body.I32(replay.hp);
     body.F64(replay.fps);
+    body.I32(replay.inputOffsetMs);
     body.U8(replay.reviveAccepted ? 1 : 0);
     body.U8(replay.adsFilled ? 1 : 0);
     body.F32(replay.screenWidth);
@@ -189,7 +190,8 @@ Replay ReplayFile::Decode(ByteView bytes) {
     const uint16_t format = head.U16();
     const uint16_t rules = head.U16();
     const uint32_t bodyBytes = head.U32();
-    if (format != kFormatVersion)
+    // Version 1 is version 2 without the input offset: those plays were judged without one.
+    if (format != kFormatVersion && format != 1)
         throw ReplayError("the replay file has format version " + std::to_string(format) +
                           "; this build reads version " + std::to_string(kFormatVersion));
     if (bodyBytes > bytes.size() - kHeadBytes || bytes.size() - kHeadBytes - bodyBytes < kDigestBytes)
@@ -216,6 +218,7 @@ Replay ReplayFile::Decode(ByteView bytes) {
     replay.tutorial = r.Flag();
     replay.hp = r.I32();
     replay.fps = r.F64();
+    replay.inputOffsetMs = format >= 2 ? r.I32() : 0;
     replay.reviveAccepted = r.Flag();
     replay.adsFilled = r.Flag();
     replay.screenWidth = r.F32();
@@ -241,6 +244,8 @@ Replay ReplayFile::Decode(ByteView bytes) {
     replay.summary = ReadSummary(r);
     replay.ending = r.Text("ending");
     if (r.Left() != 0) throw ReplayError("the replay file is damaged (its body has bytes after its end)");
+    if (replay.inputOffsetMs < -kMaxInputOffsetMs || replay.inputOffsetMs > kMaxInputOffsetMs)
+        throw ReplayError("the replay has an input offset outside ±" + std::to_string(kMaxInputOffsetMs) + " ms");
     if (!std::isfinite(replay.fps) || replay.fps < 1.0 || replay.fps > 1000.0)
         throw ReplayError("the replay's frame rate is not one a play can have");
     if (!std::isfinite(replay.screenWidth) || !std::isfinite(replay.screenHeight) || replay.screenWidth < 1.0f ||

@@ -27,7 +27,7 @@ struct ReplayError : std::runtime_error {
 
 class ReplayFile {
 public:
-    static constexpr uint16_t kFormatVersion = 1;
+    static constexpr uint16_t kFormatVersion = 2;
     static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
     static constexpr size_t kMaxEvents = 200000;
     static constexpr size_t kMaxText = 1024;

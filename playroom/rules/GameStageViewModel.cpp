@@ -91,7 +91,13 @@ void GameStageViewModel::Record(BaseBeatmapCellModel& m) {
     }
 
     if (recordedIDs.Insert(resultKey)) {
-        if (_recordedCellSet.Insert(reinterpret_cast<uintptr_t>(&m))) recordedCellModels.push_back(&m);
+        if (_recordedCellSet.Insert(reinterpret_cast<uintptr_t>(&m))) {
+            recordedCellModels.push_back(&m);
+            // The first booking of a cell carries its strike (a tap's result, a hold's head).
+            const HitResult& struck = m.CellType == CellType::SingleHold ? m.HeadHitResult() : m.HitResult();
+            if (PressTimedClosure && struck.IsValidScore())
+                PressTimedClosure(static_cast<float>(struck.timestamp - m.Model.ts), struck.innerHitResult);
+        }
         if (m.HitResult().innerHitResult == InnerHitResult::Miss) {
             const float now = PlayRoomContext::PlayingTime();
             CurrentCombo = 0;

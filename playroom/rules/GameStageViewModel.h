@@ -25,6 +25,9 @@ public:
     using BloodChanged = std::function<void(int32_t blood, int32_t maxBlood)>;
     using ScoreChanged = std::function<void(int32_t score, int32_t combo, InnerHitResult grade)>;
     using ResultChanged = std::function<void(BaseBeatmapCellModel& cellModel)>;
+    // A tap or a hold's head was struck: its offset from perfect (judged time minus the cell's
+    // time, ms) and its grade. Told once per cell.
+    using PressTimed = std::function<void(float offsetMs, InnerHitResult grade)>;
 
     int32_t Score = 0;
     int32_t Blood = GameDetailConstant::Blood::Initial;
@@ -52,6 +55,7 @@ public:
     void SetBloodChangedClosure(BloodChanged c) { BloodChangedClosure = std::move(c); }
     void SetScoreChangedClosure(ScoreChanged c) { ScoreChangedClosure = std::move(c); }
     void SetResultChangedClosure(ResultChanged c) { ResultChangedClosure = std::move(c); }
+    void SetPressTimedClosure(PressTimed c) { PressTimedClosure = std::move(c); }
 
     std::optional<float> LatelyDeadTimestamp() const { return _latelyDeadTimestamp; }
     // Whether a result was booked, by its written key: "<node id>" for a single hit,
@@ -68,6 +72,7 @@ private:
     BloodChanged BloodChangedClosure = [](int32_t, int32_t) {};
     ScoreChanged ScoreChangedClosure = [](int32_t, int32_t, InnerHitResult) {};
     ResultChanged ResultChangedClosure = [](BaseBeatmapCellModel&) {};
+    PressTimed PressTimedClosure;
     // Sized for the whole timeline in Refresh, so booking in the middle of a song allocates
     // nothing.
     RecordedKeySet recordedIDs;

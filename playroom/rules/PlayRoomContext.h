@@ -25,6 +25,11 @@ public:
     // The beatmap loaded for the play, or null when none is loaded. The timeline copies what it
     // needs, so the pointer only has to stay valid during GameStageDataProvider::Refresh().
     virtual const BeatmapModel* Beatmap() const { return nullptr; }
+
+    // The player's input offset in milliseconds (positive: the player presses late, so presses are
+    // judged this much earlier). Fixed for the whole play, so a replay that carries it judges the
+    // same.
+    virtual float InputOffsetMs() const { return 0.0f; }
 };
 
 class PlayRoomContext {
@@ -36,6 +41,8 @@ public:
 
     // Convenience readers with the defaults used when nothing is installed.
     static float PlayingTime();
+    // The playing time the judge compares cells against: the playing time less the input offset.
+    static float JudgedTime();
 };
 
 // A settable context for tools and tests that run the rules without the hub.
@@ -46,8 +53,10 @@ public:
     std::string aid;
     int hp = 0;
     const BeatmapModel* beatmap = nullptr;
+    float inputOffsetMs = 0.0f;
 
     float PlayingTime() const override { return playingTime; }
+    float InputOffsetMs() const override { return inputOffsetMs; }
     std::string StageSid() const override { return sid; }
     std::string StageAid() const override { return aid; }
     int StageHP() const override { return hp; }

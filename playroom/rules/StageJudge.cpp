@@ -12,8 +12,10 @@ DetectionResult StageJudge::JudgeLaneTouch(GameDetailKeyType lane, TouchInfo& in
     touch->RefreshExpireIfNeed(now, lane);
     if (keyStates) keyStates->RefreshBeforeJudge(lane, info);
 
-    const float t = PlayRoomContext::PlayingTime();
-    if (t <= 0.0f) return {};
+    // Nothing is judged before the music has started; once it has, presses are compared on the
+    // judged time, so a player's steady lateness (the input offset) does not cost grades.
+    if (PlayRoomContext::PlayingTime() <= 0.0f) return {};
+    const float t = PlayRoomContext::JudgedTime();
 
     const DetectionResult result = CellCollisionDetection::CollisionDetection(cells, {t, lane, info});
     BaseBeatmapCellModel* model = result.Cell ? result.Cell->CellModel() : nullptr;

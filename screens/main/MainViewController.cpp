@@ -20,6 +20,7 @@
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
 #include "screens/Setting.h"
+#include "screens/calibration/CalibrationPanel.h"
 #include "screens/ToastManager.h"
 #include "screens/UISound.h"
 #include "screens/main/CellViewFooter.h"
@@ -83,6 +84,17 @@ MainViewController* MainViewController::Current() {
     return CurrentRef().Get();
 }
 
+namespace {
+bool& CalibrationOnStart() {
+    static bool open = false;
+    return open;
+}
+} // namespace
+
+void MainViewController::OpenCalibrationOnStart(bool open) {
+    CalibrationOnStart() = open;
+}
+
 void MainViewController::OpenSettingsOnStart(bool open) {
     SettingsOnStart() = open;
 }
@@ -134,6 +146,7 @@ void MainViewController::Start() {
         }
     _keys = P::KeyInput::Instance().AddHandler([this](P::Key key) { return KeyPressed(key); });
     if (std::exchange(SettingsOnStart(), false)) Setting::Open();
+    if (std::exchange(CalibrationOnStart(), false)) CalibrationPanel::Open();
     if (SearchView* view = SearchViewOf()) {
         P::ComponentRef<MainViewController> self(this);
         P::ComponentRef<SearchView> bar(view);

@@ -75,6 +75,8 @@ public:
     static MainViewController* Current();
     // Opens the settings panel as the next main list starts (the window's --settings).
     static void OpenSettingsOnStart(bool open);
+    // Opens the calibration panel as the next main list starts (`quorlin calibrate`).
+    static void OpenCalibrationOnStart(bool open);
 
     void PrepareFetchModels();
     void LoadUIData();

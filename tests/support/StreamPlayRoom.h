@@ -80,7 +80,9 @@ private:
 // `fingers`) and runs one frame.
 class StreamPlayRoom {
 public:
-    StreamPlayRoom(bool fingers, int cells, double musicSeconds, const char* assetsDir) : _fingers(fingers) {
+    // hitErrorBar: the play shows the hit-error bar.
+    StreamPlayRoom(bool fingers, int cells, double musicSeconds, const char* assetsDir, bool hitErrorBar = false)
+        : _fingers(fingers) {
         using namespace Quorlin::Platform;
         using namespace Korvo::Game;
         Engine::Instance().Reset();
@@ -103,6 +105,7 @@ public:
         stage->stage->hp = 1000000; // a play without fingers never runs out of blood
         auto& hub = PlayRoomCenter::Instance();
         hub.PrepareLoading(stage);
+        hub.SetShowsHitErrorBar(hitErrorBar);
         auto clip = std::make_shared<AudioClip>(
             std::vector<int16_t>(static_cast<size_t>(8000 * musicSeconds), 0), 8000, 1, "silence");
         hub.Prepare(std::make_shared<const ResourceWrapper>(StreamBeatmap(cells), clip));
@@ -119,6 +122,7 @@ public:
             Frame();
     }
     ~StreamPlayRoom() {
+        Korvo::Game::PlayRoomCenter::Instance().SetShowsHitErrorBar(false);
         Quorlin::Platform::Engine::Instance().Reset();
         _backend.reset();
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -49,7 +50,20 @@ SdlAudioDevice::SdlAudioDevice(AudioMixer& mixer, int bufferFrames)
     _fallbackStart = Now();
 }
 
-SdlAudioDevice::~SdlAudioDevice() { Stop(); }
+namespace {
+std::atomic<const SdlAudioDevice*> g_installedClock{nullptr};
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    const SdlAudioDevice* self = this;
+    g_installedClock.compare_exchange_strong(self, nullptr);
+    Stop();
+}
+
+int SdlAudioDevice::InstalledClockOffsetMs() {
+    const SdlAudioDevice* device = g_installedClock.load();
+    return device != nullptr ? device->OutputOffsetMs() : 0;
+}
 
 double SdlAudioDevice::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -103,6 +117,7 @@ void SdlAudioDevice::Stop() {
 
 void SdlAudioDevice::InstallClock() {
     Time::SetAudioTimeSource([this] { return Clock(); });
+    g_installedClock = this;
 }
 
 void SdlAudioDevice::SetOutputOffsetMs(int ms) {

@@ -43,6 +43,9 @@ public:
 
     // Installs this device's clock as Time's audio source.
     void InstallClock();
+    // The offset (ms) applied by the device whose clock Time reads, 0 when none is installed:
+    // Time::AudioTime() plus this is the clock without the offset (what calibration measures on).
+    static int InstalledClockOffsetMs();
 
     // Clamped to +-kMaxOffsetMs.
     void SetOutputOffsetMs(int ms);

@@ -28,7 +28,8 @@ void CellStateController::RecycleCellIfNeed(ICellStage* stage, BaseBeatmapCell* 
     if (!cellView) return;
     BaseBeatmapCellModel* model = cellView->CellModel();
     if (!model) return;
-    if (!(PlayRoomContext::PlayingTime() > static_cast<float>(model->RecycleTime()))) return;
+    // On the judged time, so a cell stays judgeable for its whole late window under an input offset.
+    if (!(PlayRoomContext::JudgedTime() > static_cast<float>(model->RecycleTime()))) return;
 
     ChangeCellState(*model, CellModelState{CellModelStateInnerState::Invisible, std::nullopt, std::nullopt});
     if (CellLiveController* live = stage->CellLiveController()) live->Enqueue(*cellView);

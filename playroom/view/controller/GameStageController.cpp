@@ -23,6 +23,7 @@
 #include "playroom/view/controller/PlayResultKeeper.h"
 #include "playroom/view/controller/SettingsHaptics.h"
 #include "playroom/view/controller/StoragedCoverLoader.h"
+#include "playroom/view/hud/HitErrorBar.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
@@ -104,6 +105,7 @@ void GameStageController::FindLayoutNodes() {
     }
     if (!coverImage) coverImage = ImageAt(reviveAlertContainer.Get(), "CoverImage");
     _hud.Find(root);
+    AddHitErrorBar(root);
     if (auto* results = _hud.results.Get()) results->SetHaptics(std::make_shared<SettingsHaptics>());
     // The sound player synthesises its sounds when it is made: here, not in the frame of the
     // first countdown click.
@@ -306,6 +308,17 @@ void GameStageController::RefreshDataProvider() {
         if (auto* bar = _hud.health.Get()) bar->RefreshStageMetaModel(*meta);
 }
 
+void GameStageController::AddHitErrorBar(Node* root) {
+    if (!PlayRoomCenter::Instance().ShowsHitErrorBar() || _hud.hitError) return;
+    Node* stage = root->Find("Stage");
+    if (stage == nullptr) return;
+    // Just under the key row (its centre at -383, 64 high), clear of the lanes' strike area.
+    Node* node = Node::Create("HitErrorBar", stage);
+    node->SetLocalPosition({0.0f, kHitErrorBarY, 0.0f});
+    node->SetSize({PlayRoom::HitErrorBar::kWidth, PlayRoom::HitErrorBar::kHeight});
+    _hud.hitError = node->AddComponent<PlayRoom::HitErrorBar>();
+}
+
 void GameStageController::InitializeViewModel() {
     ViewModel.SetBloodChangedClosure([this](int32_t blood, int32_t) {
         if (auto* bar = _hud.health.Get()) bar->RefreshHP(blood);
@@ -318,6 +331,12 @@ void GameStageController::InitializeViewModel() {
         ViewModel.RefreshCombo(combo);
     });
     ViewModel.SetResultChangedClosure([](BaseBeatmapCellModel&) {});
+    if (_hud.hitError) {
+        ViewModel.SetPressTimedClosure([this](float offsetMs, InnerHitResult grade) {
+            if (auto* bar = _hud.hitError.Get())
+                bar->AddPress(offsetMs, grade, PlayRoomCenter::Instance().PlayingTime());
+        });
+    }
 }
 
 void GameStageController::LoadCover() {

@@ -70,6 +70,8 @@ public:
     static constexpr float kFinishMarginMs = 1500.0f;
     static constexpr double kCountDownIntervalMs = ContinueCountdown::kIntervalMs;
     static constexpr int32_t kReviveCountDownStart = ReviveOffer::kStartValue;
+    // Where the hit-error bar sits in the stage (y of its centre).
+    static constexpr float kHitErrorBarY = -452.0f;
 
     GameStageController();
     ~GameStageController() override;
@@ -174,6 +176,7 @@ protected:
 private:
     // Set-up steps, in the order Awake runs them.
     void FindLayoutNodes();
+    void AddHitErrorBar(Quorlin::Platform::Node* root);
     void InitServices();
     void CreateTouchRecords();
     void RegisterNotifications();

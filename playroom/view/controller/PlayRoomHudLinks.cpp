@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "playroom/view/hud/HitErrorBar.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
@@ -24,6 +25,7 @@ void PlayRoomHudLinks::Find(Node* root) {
     results = ComponentAt<PlayRoom::PlayRoomResultNodes>(root, "Stage/ResultNodes");
     score = ComponentAt<Quorlin::Platform::Text>(root, "Stage/BasicBgUI/Score/ScoreNumLabel");
     startPanel = ComponentAt<PlayRoom::PlayRoomStartPanel>(root, "StartPanel");
+    hitError = ComponentAt<PlayRoom::HitErrorBar>(root, "Stage/HitErrorBar");
     Node* bg = root != nullptr ? root->FindPath("Stage/BasicBgUI") : nullptr;
     for (int lane = 0; lane < kLanes; ++lane) {
         const std::string n = std::to_string(lane + 1);

@@ -12,6 +12,7 @@
 namespace Korvo::Game {
 
 namespace PlayRoom {
+class HitErrorBar;
 class PlayRoomHealth;
 class PlayRoomResultNodes;
 class PlayRoomStartPanel;
@@ -27,6 +28,7 @@ struct PlayRoomHudLinks {
     Ref<PlayRoom::PlayRoomResultNodes> results;   // "Stage/ResultNodes"
     Ref<Quorlin::Platform::Text> score;           // "Stage/BasicBgUI/Score/ScoreNumLabel"
     Ref<PlayRoom::PlayRoomStartPanel> startPanel; // "StartPanel"
+    Ref<PlayRoom::HitErrorBar> hitError;          // "Stage/HitErrorBar", only when switched on
     // Per lane, under "Stage/BasicBgUI": "SpreadEffect"n, "HitEffect"n, "FlashRotationEffect"n.
     std::array<Ref<Quorlin::Platform::Animator>, kLanes> spreadEffects, hitEffects;
     std::array<Quorlin::Platform::NodeRef, kLanes> flashEffects;

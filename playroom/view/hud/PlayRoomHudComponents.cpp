@@ -2,6 +2,7 @@
 
 #include "platform/engine/Layout.h"
 #include "playroom/view/hud/CountdownAperture.h"
+#include "playroom/view/hud/HitErrorBar.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
 #include "playroom/view/hud/PlayRoomLocalizedText.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
@@ -20,6 +21,7 @@ void RegisterPlayRoomHudComponents() {
     ComponentRegistry::Register<CountdownAperture>("CountdownAperture");
     ComponentRegistry::Register<PlayRoomStartPanel>("PlayRoomStartPanel");
     ComponentRegistry::Register<PlayRoomLocalizedText>("PlayRoomLocalizedText");
+    ComponentRegistry::Register<HitErrorBar>("HitErrorBar");
 }
 
 } // namespace Korvo::Game::PlayRoom

@@ -1,11 +1,13 @@
 // A steady frame of the loaded play room allocates nothing: the whole FrameLoop::RunFrame with
 // about 70 views on the stage, with an autoplay bot's fingers judging every cell (scores, combo
-// digits, badge, lane effects) and with nobody playing (every cell missed, the blood bar moving).
+// digits, badge, lane effects, the hit-error bar's ticks) and with nobody playing (every cell
+// missed, the blood bar moving).
 // Allocations are counted by replacing the global operator new in this test program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "playroom/view/hud/HitErrorBar.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/StreamPlayRoom.h"
 
@@ -18,7 +20,7 @@ class SteadyFrameAllocations : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SteadyFrameAllocations, NoHeapAllocationInAPlayRoomFrame) {
     const bool fingers = GetParam();
-    StreamPlayRoom room(fingers, 1200, 45.0, QUORLIN_ASSETS_DIR); // 40 s of stream
+    StreamPlayRoom room(fingers, 1200, 45.0, QUORLIN_ASSETS_DIR, true); // 40 s of stream, the bar on
     auto* controller = room.Controller();
     ASSERT_NE(controller, nullptr);
 
@@ -32,6 +34,10 @@ TEST_P(SteadyFrameAllocations, NoHeapAllocationInAPlayRoomFrame) {
         visible = std::max(visible, controller->visibleBeatmapObjs.size());
     }
     EXPECT_GT(visible, 50u);
+    Quorlin::Platform::Node* bar = controller->GetNode()->FindPath("Stage/HitErrorBar");
+    ASSERT_NE(bar, nullptr);
+    const size_t presses = bar->GetComponent<Korvo::Game::PlayRoom::HitErrorBar>()->Track().Count();
+    EXPECT_EQ(presses, fingers ? Korvo::Game::PlayRoom::HitErrorTrack::kCapacity : 0u);
     if (fingers)
         EXPECT_GT(controller->ViewModel.Score, 0);
     else

@@ -2,6 +2,7 @@
 // with a message that says what is wrong with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/crypto/Md5.h"
@@ -23,6 +24,7 @@ Replay SampleReplay() {
     r.beatmapPath = "stage.json";
     r.hp = 80;
     r.fps = 60;
+    r.inputOffsetMs = -23;
     r.reviveAccepted = true;
     r.frames = 400;
     r.events = {{10, FingerEventKind::Down, 1, 100.5f, 200.25f},
@@ -50,11 +52,45 @@ TEST(ReplayFileTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back.sid, r.sid);
     EXPECT_EQ(back.beatmapDigest, r.beatmapDigest);
     EXPECT_EQ(back.hp, 80);
+    EXPECT_EQ(back.inputOffsetMs, -23);
     EXPECT_TRUE(back.reviveAccepted);
     EXPECT_EQ(back.frames, 400u);
     EXPECT_EQ(back.events, r.events);
     EXPECT_EQ(back.summary.ToDict(), r.summary.ToDict());
     EXPECT_EQ(back.ending, "finish");
+}
+
+// A version-1 file: the same play without the input offset, which follows the frame rate.
+Bytes AsVersionOne(const Replay& r) {
+    Bytes b = ReplayFile::Encode(r);
+    const uint8_t fps60[] = {0, 0, 0, 0, 0, 0, 0x4E, 0x40};
+    auto at = std::search(b.begin() + 12, b.end(), std::begin(fps60), std::end(fps60));
+    EXPECT_NE(at, b.end());
+    b.erase(at + 8, at + 12);
+    b[4] = 1;
+    const uint32_t body = static_cast<uint32_t>(b.size() - 12 - 16);
+    for (int k = 0; k < 4; ++k)
+        b[8 + k] = static_cast<uint8_t>(body >> (8 * k));
+    Reseal(b);
+    return b;
+}
+
+TEST(ReplayFileTest, AVersionOneFileWasPlayedWithoutAnInputOffset) {
+    const Replay back = ReplayFile::Decode(AsVersionOne(SampleReplay()));
+    EXPECT_EQ(back.inputOffsetMs, 0);
+    EXPECT_EQ(back.events, SampleReplay().events);
+    EXPECT_EQ(back.ending, "finish");
+}
+
+TEST(ReplayFileTest, AnInputOffsetOutsideTheRangeIsRefused) {
+    for (int32_t offset : {1001, -1001}) {
+        Replay r = SampleReplay();
+        r.inputOffsetMs = offset;
+        EXPECT_THROW(ReplayFile::Decode(ReplayFile::Encode(r)), ReplayError) << offset;
+    }
+    Replay edge = SampleReplay();
+    edge.inputOffsetMs = -1000;
+    EXPECT_EQ(ReplayFile::Decode(ReplayFile::Encode(edge)).inputOffsetMs, -1000);
 }
 
 struct BadFile {

@@ -87,6 +87,36 @@ TEST(CellCollisionDetection, TapWindowsAreInclusiveAndLateTouchesAnswerMissWitho
     }
 }
 
+TEST(CellCollisionDetection, TheInputOffsetShiftsJudgementByExactlyItsAmount) {
+    struct Row {
+        float offset;
+        float press;
+        InnerHitResult grade;
+    };
+    // A tap at 1000: perfect within 70 ms, great within 100 ms, good within 230 ms.
+    const Row rows[] = {
+        {0, 1030, InnerHitResult::Perfect},  {30, 1030, InnerHitResult::Perfect},  {0, 1100, InnerHitResult::Great},
+        {30, 1100, InnerHitResult::Perfect}, {30, 1100.5f, InnerHitResult::Great}, {-30, 900, InnerHitResult::Perfect},
+        {0, 900, InnerHitResult::Great},     {30, 1260, InnerHitResult::Good},     {-30, 740, InnerHitResult::Good},
+        {30, 1261, InnerHitResult::None},
+    };
+    for (const Row& r : rows) {
+        Play play({Tap(1000, 1)});
+        play.context.inputOffsetMs = r.offset;
+        play.Down(1, r.press);
+        play.Frame(1, r.press);
+        EXPECT_EQ(play.Result(0).innerHitResult, r.grade) << r.offset << " " << r.press;
+        if (r.grade != InnerHitResult::None) {
+            EXPECT_EQ(play.Result(0).timestamp, r.press - r.offset);
+        }
+    }
+    // The offset never lets a press be judged before the music has started.
+    Play early({Tap(10, 1)});
+    early.context.inputOffsetMs = -30;
+    early.Down(1, 0);
+    EXPECT_EQ(early.Frame(1, 0.0f).State, R::None);
+}
+
 TEST(CellCollisionDetection, OtherLanesAndNonPositiveTimesAreNotJudged) {
     Play play({Tap(1000, 1)});
     play.Down(2, 1000);
