@@ -196,7 +196,7 @@ int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& optio
     }
     LocalServerBootstrap local;
     if (!StartLocalServer(local, args.contentDir)) return 1;
-    Korvo::Game::MainRoomHolder::OpenCalibrationOnStart(args.openCalibration);
+    Korvo::Game::MainViewController::OpenCalibrationOnStart(args.openCalibration);
     try {
         ScriptRunner runner(std::move(*script), options, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
                             args.clockMs >= 0 ? args.clockMs : 0);
