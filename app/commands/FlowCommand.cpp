@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
+#include "app/commands/PushStartup.h"
 #include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
@@ -21,6 +22,7 @@
 #include "app/play/PlayOptions.h"
 #include "app/play/QuitSignal.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
 #include "screens/MainRoomHolder.h"
@@ -166,6 +168,7 @@ int RunHeadless(const FlowArguments& args) {
 
     try {
         HeadlessFlow flow(*options, QUORLIN_ASSETS_DIR, std::move(inputs));
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Recorded);
         flow.Begin(stage);
         const HeadlessFlow::Stop stop = flow.Run();
         const auto outcome = flow.Outcome();
@@ -173,11 +176,14 @@ int RunHeadless(const FlowArguments& args) {
             // nothing on standard output: the play did not end
         } else if (options->json)
             std::cout << flow.ToJson().dump() << "\n";
-        else if (stop == HeadlessFlow::Stop::Played) std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
+        else if (stop == HeadlessFlow::Stop::Played)
+            std::cout << Quorlin::Play::HeadlessPlay::ToTable(outcome);
         switch (stop) {
-        case HeadlessFlow::Stop::Played: return 0;
+        case HeadlessFlow::Stop::Played:
+            return 0;
         case HeadlessFlow::Stop::RetryDialog:
-            std::fprintf(stderr, "quorlin: the stage did not load: %s\n", flow.RetryDialogText("Panel/Message").c_str());
+            std::fprintf(stderr, "quorlin: the stage did not load: %s\n",
+                         flow.RetryDialogText("Panel/Message").c_str());
             return 1;
         case HeadlessFlow::Stop::MainList:
             std::fprintf(stderr, "quorlin: the guide has been shown and no stage was asked for (--stage SID)\n");
@@ -218,6 +224,7 @@ int RunInWindow(const FlowArguments& args) {
         GameFlow::Prepare();
         Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
         GameFlow::AttachControllers({});
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Desktop);
         GameFlow::Begin(stage);
         WindowLoopOptions loop;
         loop.frames = args.frames;
