@@ -43,7 +43,7 @@ bool TakesValue(const std::string& a) {
     return a == "--stage" || a == "--content" || a == "--frames" || a == "--screenshot" || a == "--toast" ||
            a == "--inputs" || a == "--beatmap" || a == "--music" || a == "--hp" || a == "--sid" || a == "--aid" ||
            a == "--fps" || a == "--ads" || a == "--revive" || a == "--pause-at" || a == "--quit-at" || a == "--title" ||
-           a == "--artist";
+           a == "--artist" || a == "--script" || a == "--clock";
 }
 
 bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {

@@ -7,7 +7,10 @@
 #include "content/hub/SceneHelper.h"
 #include "content/music/SoundManager.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Layout.h"
+#include "platform/engine/SceneManager.h"
+#include "screens/BaseDialog.h"
 #include "screens/Setting.h"
 
 namespace Korvo::Game {
@@ -20,8 +23,7 @@ void MainRoomHolder::Register() {
 }
 
 void MainRoomHolder::StartGuide() {
-    SceneHelper::ShowGuiderRoom(
-        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+    SceneHelper::ShowGuiderRoom();
 }
 
 namespace {
@@ -33,6 +35,10 @@ bool& SettingsOnStart() {
 
 void MainRoomHolder::OpenSettingsOnStart(bool open) {
     SettingsOnStart() = open;
+}
+
+void MainRoomHolder::TryShowGuiderRoom() {
+    if (!BeginnerGuiderHelper::Showed()) SceneHelper::ShowGuiderRoom();
 }
 
 void MainRoomHolder::Load(const P::LayoutFields& f) {
@@ -52,6 +58,18 @@ void MainRoomHolder::Start() {
     auto& store = P::SettingsStore::Instance();
     if (store.HasKey(shake)) sound.needVibrate = store.GetInt(shake) == 1;
     if (std::exchange(SettingsOnStart(), false)) Setting::Open();
+    _guideDue = BeginnerGuiderHelper::Showed() ? -1.0 : P::Time::FrameTime() + kGuideDelaySeconds;
+}
+
+// Checked per frame rather than awaited: the check ends with the list, so nothing is left
+// waiting when the list (or the app) goes first.
+void MainRoomHolder::Update() {
+    if (_guideDue < 0 || P::Time::FrameTime() < _guideDue) return;
+    _guideDue = -1.0;
+    // A list under a dialog the player must answer keeps still.
+    for (BaseDialog* d : P::SceneManager::Instance().FindObjectsOfType<BaseDialog>())
+        if (!d->IsDismissed()) return;
+    TryShowGuiderRoom();
 }
 
 void MainRoomHolder::OnDestroy() {

@@ -3,6 +3,8 @@
 // a button that plays the guide (the tutorial stage) through the loading scene, and the button of
 // the settings panel. Like the list it stands for, it starts the background music and takes the
 // stored vibration switch when it starts.
+#include <memory>
+
 #include "platform/engine/Button.h"
 #include "platform/engine/Component.h"
 
@@ -19,17 +21,24 @@ public:
     static void StartGuide();
     // Opens the settings panel as the next main list starts (the window's --settings).
     static void OpenSettingsOnStart(bool open);
+    // The guide when it was never shown (checked again when called).
+    static void TryShowGuiderRoom();
+    // A first-time player is sent into the guide this long after the list opens.
+    static constexpr double kGuideDelaySeconds = 0.5;
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     Quorlin::Platform::Event<>::ListenerId _listener{};
     Quorlin::Platform::Event<>::ListenerId _settingsListener{};
+    // Frame time at which a first-time player is sent into the guide; negative: not to be.
+    double _guideDue = -1.0;
 };
 
 } // namespace Korvo::Game

@@ -5,3 +5,8 @@ if(TARGET test_app)
   add_dependencies(test_app quorlin)
   target_compile_definitions(test_app PRIVATE QUORLIN_EXE="$<TARGET_FILE:quorlin>")
 endif()
+# The scripts the script-driven runs play.
+if(TARGET test_app)
+  target_compile_definitions(test_app PRIVATE QUORLIN_SCRIPTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/scripts"
+                                               QUORLIN_DEMO_CATALOGUE_DIR="${CMAKE_BINARY_DIR}/demo-catalogue")
+endif()

@@ -77,13 +77,17 @@ constexpr const char* kFlow =
     "               [--quit-at MOMENT] [--content DIR]\n"
     "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill|fail]\n"
     "               [--revive accept|decline] [--json] [--quit-at MOMENT] [--content DIR]\n"
+    "       quorlin --headless --script FILE [--autoplay] [--json] [--clock MS]\n"
     "\n"
     "The game's flow: --stage plays that stage through the loading scene; --start starts as the game\n"
-    "does (the guide when it has not been shown, else the main list). In the window the run ends when\n"
-    "the window is closed, Escape on the main list, --frames or SIGINT/SIGTERM (exit status 0).\n"
+    "does (the splash, then the main list, which opens the guide when it has not been shown). In\n"
+    "the window the run ends when the window is closed, Escape on the main list, --frames or\n"
+    "SIGINT/SIGTERM (exit status 0).\n"
     "--headless runs the same flow without a window on virtual time and prints the play's result\n"
     "(--json: that of `play --json` plus \"progress_shown\", the loading percents); exit status 0\n"
-    "played, 1 the load failed, 2 bad arguments or nothing to play, 3 time limit.\n"
+    "played, 1 the load failed, 2 bad arguments or nothing to play, 3 time limit. --script runs\n"
+    "the game from the splash with the file's actions (docs/script.md): 0 done, 1 a wait or expect\n"
+    "failed, 2 a malformed script; --clock MS starts the virtual wall clock there.\n"
     "\n"
     "  --frames N         close after N frames       --screenshot FILE  save the last frame as a PNG\n"
     "  --software         the software renderer      --pause-at MS      ask for a pause at that playing time\n"
@@ -131,6 +135,7 @@ void PrintHelp(HelpTopic topic, std::FILE* out) {
         return;
     case HelpTopic::MyMusic:
         std::fprintf(out, "%s\n%s", kMyMusic, kGlobal);
+        return;
     case HelpTopic::Replay:
         std::fprintf(out, "%s\n%s", kReplay, kGlobal);
         return;

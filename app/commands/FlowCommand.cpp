@@ -1,5 +1,6 @@
 #include "app/commands/FlowCommand.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
+#include "app/flow/ScriptParser.h"
+#include "app/flow/ScriptRunner.h"
 #include "app/play/GameShutdown.h"
 #include "app/play/LaneKeyPositions.h"
 #include "app/play/PlayInputs.h"
@@ -43,6 +46,8 @@ struct FlowArguments {
     double pauseAtMs = -1;
     bool openSettings = false;
     std::optional<Quorlin::Play::PlayMoment> quitAt;
+    std::string script;                // --script FILE (headless)
+    long long clockMs = -1;            // --clock MS: the wall clock's start (headless); else 0
     std::vector<std::string> playArgs; // handed to the play runner's parser
 };
 
@@ -57,6 +62,17 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             out.headless = true;
         } else if (a == "--stage") {
             if (!TakeValue(argc, argv, i, out.sid)) return false;
+        } else if (a == "--script") {
+            if (!TakeValue(argc, argv, i, out.script)) return false;
+        } else if (a == "--clock") {
+            if (!TakeValue(argc, argv, i, v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            out.clockMs = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end != '\0' || errno != 0 || out.clockMs < 0) {
+                std::fprintf(stderr, "quorlin: --clock wants milliseconds since 1970, not '%s'\n", v.c_str());
+                return false;
+            }
         } else if (a == "--content") {
             if (!TakeValue(argc, argv, i, out.contentDir)) return false;
         } else if (a == "--software") {
@@ -106,6 +122,10 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             return false;
         }
     }
+    if (!out.headless && (!out.script.empty() || out.clockMs >= 0)) {
+        std::fprintf(stderr, "quorlin: --script and --clock are for --headless\n");
+        return false;
+    }
     if (out.headless && windowOnly) {
         std::fprintf(stderr, "quorlin: --frames, --screenshot, --software and --pause-at are for the window\n");
         return false;
@@ -130,6 +150,49 @@ std::shared_ptr<Korvo::Game::StageModel> ResolveStage(const std::string& sid, in
     }
 }
 
+// A script is read whole; larger than this it is refused before it is parsed.
+constexpr std::streamsize kMaxScriptBytes = 1 << 20;
+
+int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& options) {
+    std::ifstream in(args.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quorlin: cannot read the script %s\n", args.script.c_str());
+        return 2;
+    }
+    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+    in.read(text.data(), kMaxScriptBytes + 1);
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxScriptBytes) {
+        std::fprintf(stderr, "quorlin: the script %s is larger than 1 MiB\n", args.script.c_str());
+        return 2;
+    }
+    std::string error;
+    auto script = ScriptParser::Parse(text, error);
+    if (!script) {
+        std::fprintf(stderr, "quorlin: %s: %s\n", args.script.c_str(), error.c_str());
+        return 2;
+    }
+    if (!args.sid.empty()) {
+        std::fprintf(stderr, "quorlin: a script starts at the splash; --stage is not for --script\n");
+        return 2;
+    }
+    if (options.input == Quorlin::Play::PlayOptions::Input::File) {
+        std::fprintf(stderr, "quorlin: a script's fingers are its own down/up lines; --inputs is not for --script\n");
+        return 2;
+    }
+    LocalServerBootstrap local;
+    if (!StartLocalServer(local, args.contentDir)) return 1;
+    try {
+        ScriptRunner runner(std::move(*script), options, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
+                            args.clockMs >= 0 ? args.clockMs : 0);
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Recorded);
+        return runner.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorlin: %s\n", e.what());
+        return 1;
+    }
+}
+
 int RunHeadless(const FlowArguments& args) {
     std::vector<std::string> playArgs = args.playArgs;
     playArgs.insert(playArgs.end(), {"--headless", "--beatmap", "(the stage's)"});
@@ -139,6 +202,7 @@ int RunHeadless(const FlowArguments& args) {
         std::fprintf(stderr, "quorlin: %s\n", error.c_str());
         return 2;
     }
+    if (!args.script.empty()) return RunScript(args, *options);
     if (options->input == Quorlin::Play::PlayOptions::Input::None) {
         std::fprintf(stderr, "quorlin: --headless wants --autoplay or --inputs FILE\n");
         return 2;
@@ -225,7 +289,10 @@ int RunInWindow(const FlowArguments& args) {
         Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
         GameFlow::AttachControllers({});
         PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Desktop);
-        GameFlow::Begin(stage);
+        if (stage)
+            GameFlow::Begin(stage);
+        else
+            GameFlow::Launch();
         WindowLoopOptions loop;
         loop.frames = args.frames;
         loop.quitAt = args.quitAt;

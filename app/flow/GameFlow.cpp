@@ -1,13 +1,12 @@
 #include "app/flow/GameFlow.h"
 
-#include "ads/ADConfigManager.h"
-#include "ads/ADHelper.h"
 #include "app/bootstrap/ServiceStartup.h"
+#include "app/flow/AdStartup.h"
 #include "app/flow/CatalogueLoad.h"
-#include "app/play/HouseAds.h"
-#include "screens/AdMusicPause.h"
-#include "screens/AdToast.h"
+#include "app/flow/SplashPresenter.h"
+#include "app/flow/StartupSequence.h"
 #include "platform/core/Log.h"
+#include "screens/EndRoomHolder.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -43,7 +42,9 @@ void GameFlow::Prepare() {
     LoadingPresenter::Register();
     MainRoomHolder::Register();
     RegisterSettingComponents();
-    LocalizationManager::Instance()->LoadLocalizedText();
+    EndRoomHolder::Register();
+    SplashPresenter::Register();
+    StartupSequence::LoadTextsOnce();
     Korvo::Game::PlayRoom::PlayRoomTexts::SetLookup(
         [](std::string_view key, std::string_view fallback) { return I18N::Text(key, fallback); });
     HttpFailureTranslator::Install();
@@ -92,11 +93,7 @@ P::Task<void> BeginAfterStartup(std::shared_ptr<StageModel> stage) {
     }
     // The advertisements, once per process: the configuration's fetch (for the next launch),
     // the not-ready toast and the manager over the house-ad network.
-    Korvo::Ads::ADConfigManager::Instance().DidFinishLaunch();
-    Quorlin::Play::HouseAds::InstallForGameIfNone();
-    Korvo::Game::AdToast::Install();
-    Korvo::Game::AdMusicPause::Install();
-    Korvo::Ads::ADHelper::DidFinishLaunch();
+    AdStartup::RunOnce();
     GameFlow::OpenFirstScene(std::move(stage));
 }
 } // namespace
@@ -106,13 +103,15 @@ void GameFlow::Begin(std::shared_ptr<StageModel> stage) {
     P::Spawn(BeginAfterStartup(std::move(stage)));
 }
 
+void GameFlow::Launch() {
+    SceneHelper::Restart();
+}
+
 void GameFlow::OpenFirstScene(std::shared_ptr<StageModel> stage) {
     if (stage) {
         SceneHelper::ShowPlayRoom(std::move(stage), "home");
     } else if (!BeginnerGuiderHelper::Showed()) {
-        BeginnerGuiderHelper::SetShowed();
-        SceneHelper::ShowGuiderRoom(
-            std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+        SceneHelper::ShowGuiderRoom();
     } else {
         SceneHelper::ShowMainList();
     }

@@ -44,6 +44,9 @@ public:
     // Runs the start-up services (ServiceStartup: device ids, time sync, app configuration,
     // crash reports) and then opens the first scene, a few frames later.
     static void Begin(std::shared_ptr<Korvo::Game::StageModel> stage);
+    // The game's own start: the "Splash" scene, whose presenter runs the start-up sequence and
+    // opens the main list (which sends a first-time player into the guide).
+    static void Launch();
     // Opens the first scene: the loading scene for `stage` when there is one; else the guide when
     // it has not been shown (marking it shown as it starts); else the main list.
     static void OpenFirstScene(std::shared_ptr<Korvo::Game::StageModel> stage);

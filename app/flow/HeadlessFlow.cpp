@@ -36,7 +36,7 @@ constexpr int64_t kLoadingFrameBound = 20'000'000;
 } // namespace
 
 HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std::filesystem::path& assetsDir,
-                           std::vector<Quorlin::Play::InputEvent> inputs)
+                           std::vector<Quorlin::Play::InputEvent> inputs, int64_t wallClockStartMs)
     : _options(options), _inputs(std::move(inputs)) {
     FrameLoop::Instance().Clear();
     Engine::Instance().Reset();
@@ -47,14 +47,15 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
     Korvo::Game::PlayRoomCenter::Instance().TryDestroyRoom();
     HeadlessBackend::Options backendOptions;
     backendOptions.fps = options.fps;
-    backendOptions.wallClockStartMs = 0;
+    backendOptions.wallClockStartMs = wallClockStartMs;
     backendOptions.randomSeed = 1;
     _backend = std::make_unique<HeadlessBackend>(backendOptions);
     // After the backend exists: the network's callbacks are due on its frame clock.
     Quorlin::Play::HouseAds::Install(options, false);
     Korvo::Game::AdToast::Install();
     Engine::Instance().Attach();
-    TouchInput::Instance().SetScreenSize({Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
+    TouchInput::Instance().SetScreenSize(
+        {Quorlin::Play::HeadlessPlay::kScreenWidth, Quorlin::Play::HeadlessPlay::kScreenHeight});
     GameFlow::Prepare();
 
     Korvo::Game::LoadingPresenter::SetProgressListener([this](float v) {
@@ -67,8 +68,8 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         ++_roomsOpened;
         _roomOpenedFrame = _backend->NextFrame();
     });
-    _mainListHandler = SceneManager::Instance().AddActiveSceneChangedHandler(
-        [this](const std::string&, const std::string& next) {
+    _mainListHandler =
+        SceneManager::Instance().AddActiveSceneChangedHandler([this](const std::string&, const std::string& next) {
             if (next == SceneHelper::kMainRoom) ++_mainListsOpened;
         });
 }
@@ -89,7 +90,9 @@ void HeadlessFlow::Begin(std::shared_ptr<Korvo::Game::StageModel> stage) {
     GameFlow::Begin(std::move(stage));
 }
 
-bool HeadlessFlow::InScene(const char* name) const { return SceneHelper::IsInScene(name); }
+bool HeadlessFlow::InScene(const char* name) const {
+    return SceneHelper::IsInScene(name);
+}
 
 HeadlessFlow::Stop HeadlessFlow::Run() {
     const int64_t playFrames =

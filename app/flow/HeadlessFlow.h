@@ -39,7 +39,7 @@ public:
 
     // `options` supplies fps, input, ads and revive; its beatmap and music are not used.
     HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std::filesystem::path& assetsDir,
-                 std::vector<Quorlin::Play::InputEvent> inputs = {});
+                 std::vector<Quorlin::Play::InputEvent> inputs = {}, int64_t wallClockStartMs = 0);
     ~HeadlessFlow();
     HeadlessFlow(const HeadlessFlow&) = delete;
     HeadlessFlow& operator=(const HeadlessFlow&) = delete;

@@ -1,5 +1,6 @@
 #include "content/hub/SceneHelper.h"
 
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "platform/core/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -10,6 +11,7 @@ std::map<std::string, int> shownDict;
 bool isWatched = false;
 int watchHandler = 0;
 std::string lastRequested;
+std::weak_ptr<Quorlin::Platform::AsyncOperation> mainListLoad;
 } // namespace
 
 std::string SceneHelper::PlayRoomRefer;
@@ -30,6 +32,15 @@ void SceneHelper::ShowMainList() {
     Load(kMainRoom);
 }
 
+std::shared_ptr<Quorlin::Platform::AsyncOperation> SceneHelper::ShowMainListAsync() {
+    if (auto inFlight = mainListLoad.lock(); inFlight && !inFlight->IsDone()) return inFlight;
+    PlayRoomCenter::Instance().TryDestroyRoom();
+    lastRequested = kMainRoom;
+    auto op = Quorlin::Platform::SceneManager::Instance().LoadSceneAsync(kMainRoom);
+    mainListLoad = op;
+    return op;
+}
+
 void SceneHelper::ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::string& refer) {
     PlayRoomRefer = refer;
     PlayRoomCenter::Instance().TryDestroyRoom();
@@ -37,7 +48,15 @@ void SceneHelper::ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::str
     Load(kLoading);
 }
 
-void SceneHelper::ShowResultRoom() { Load(kEndRoom); }
+void SceneHelper::ShowResultRoom() {
+    Load(kEndRoom);
+}
+
+void SceneHelper::ShowGuiderRoom() {
+    BeginnerGuiderHelper::SetShowed();
+    ShowGuiderRoom(
+        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
+}
 
 void SceneHelper::ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage) {
     PlayRoomCenter::Instance().TryDestroyRoom();
@@ -45,7 +64,9 @@ void SceneHelper::ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage) {
     Load(kLoading);
 }
 
-void SceneHelper::Restart() { Load(kSplash); }
+void SceneHelper::Restart() {
+    Load(kSplash);
+}
 
 void SceneHelper::WatchSceneShownCount() {
     if (isWatched) return;
@@ -59,7 +80,9 @@ int SceneHelper::GetSceneShownCount(const std::string& name) {
     return it == shownDict.end() ? 0 : it->second;
 }
 
-const std::string& SceneHelper::LastRequestedScene() { return lastRequested; }
+const std::string& SceneHelper::LastRequestedScene() {
+    return lastRequested;
+}
 
 void SceneHelper::Reset() {
     if (isWatched) Quorlin::Platform::SceneManager::Instance().RemoveActiveSceneChangedHandler(watchHandler);
@@ -67,6 +90,7 @@ void SceneHelper::Reset() {
     shownDict.clear();
     PlayRoomRefer.clear();
     lastRequested.clear();
+    mainListLoad.reset();
 }
 
 } // namespace Korvo::Game

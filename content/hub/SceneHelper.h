@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "content/records/StageModel.h"
+#include "platform/engine/SceneManager.h"
 
 namespace Korvo::Game {
 
@@ -24,9 +25,15 @@ public:
     static bool IsInScene(std::string_view name);
     // Tears the play room down and opens the main list.
     static void ShowMainList();
+    // The same, loading "MainRoom" in the background; the caller holds its activation back or
+    // lets it go. While one such load is in flight, a second call returns that load.
+    static std::shared_ptr<Quorlin::Platform::AsyncOperation> ShowMainListAsync();
     static void ShowPlayRoom(std::shared_ptr<StageModel> stage, const std::string& refer);
     static void ShowResultRoom();
-    // The tutorial stage is handed in by its owner (marking it shown is the owner's part).
+    // Marks the beginner guide shown (a crash in it does not send the player back), takes the
+    // tutorial stage of the interface's language and opens its loading scene.
+    static void ShowGuiderRoom();
+    // The loading scene for a given guide stage (tests supply their own); marks nothing.
     static void ShowGuiderRoom(std::shared_ptr<StageModel> beginnerStage);
     static void Restart();
 
