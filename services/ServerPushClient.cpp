@@ -64,7 +64,6 @@ void ServerPushClient::Start() {
     _state->running = true;
     _state->stop = false;
     _state->caughtUp = false;
-    _state->cancellation = Quorlin::Platform::HttpCancellation();
     Quorlin::Platform::Spawn(PollLoop(_state));
 }
 
@@ -102,6 +101,8 @@ Task<void> ServerPushClient::PollLoop(std::shared_ptr<State> state) {
             extra["wait_ms"] = std::to_string(park ? kPollWaitMs : 0);
             auto request = Korvo::Utility::NetworkHelper::GetRequest(kPollPath, extra);
             request.maxResponseBytes = 256 * 1024;
+            // A token of its own: a finished transfer cancels its token as it goes.
+            state->cancellation = Quorlin::Platform::HttpCancellation();
             request.cancellation = state->cancellation;
             // A parked poll is waiting on purpose: nothing that lets the network settle waits for it.
             request.longPoll = park;

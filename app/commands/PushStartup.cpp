@@ -59,22 +59,27 @@ void OnPushArrived(const PushMessage& message) {
     if (PushSceneFront::InFront()) OpenPush(openUrl);
 }
 
-// After the start-up services, once: the client, the manager, the scene front, the listener.
-void StartPush() {
+// The client is the push manager's before anyone starts it (the splash initialises push
+// messaging as it is created); it polls once the server knows the device's token.
+void InstallClient() {
     auto& s = S();
-    if (s.pushStarted) return;
-    s.pushStarted = true;
     s.client = std::make_shared<ServerPushClient>();
     s.client->SetNotify(OnPushArrived);
     auto& manager = DesktopPushManager::Instance();
     manager.SetClient(s.client);
-    // The queue is addressed by the token: poll once the server knows it (or gave up on it,
-    // then the poll waits and asks again).
     std::weak_ptr<ServerPushClient> weak = s.client;
     manager.SetTokenReported([weak](bool) {
         if (auto client = weak.lock()) client->Start();
     });
     PushManager::SetPushPerformListener(PushHandler::AsListener());
+}
+
+// After the start-up services (the first visit of the main list), once: the registration when
+// nothing started it yet, and the scene front.
+void StartPush() {
+    auto& s = S();
+    if (s.pushStarted) return;
+    s.pushStarted = true;
     PushManager::Init();
     (void)PushSceneFront::Instance();
 }
@@ -97,6 +102,7 @@ void InstallDefaultDeepLinkHandlers() {
 }
 
 void OnMainListShown() {
+    P::Log::Tagged("PushStartup", "main list shown");
     InstallDefaultDeepLinkHandlers();
     OpenUrlManager::Instance()->CheckLauncherUrl();
     PushHandler::Instance().TryHandlePush();
@@ -114,6 +120,8 @@ void PushStartup::Install(const std::filesystem::path& dataDir, Notifications no
         P::DesktopNotifier::Install(std::make_shared<P::LibnotifyNotifier>("Quorlin"));
     else
         P::DesktopNotifier::Install(std::make_shared<P::RecordingDesktopNotifier>());
+
+    InstallClient();
 
     s.inbox = std::make_unique<DeepLinkInbox>();
     try {

@@ -72,6 +72,7 @@ PushView* OpenUrlManager::Open(const std::string& url) {
     view->AudioClickedHandler = AudioClickHandler;
     view->StageClickedHandler = StageClickHandler;
     view->Show();
+    P::Log::Tagged("OpenUrlManager", "opened a push view");
     return view;
 }
 

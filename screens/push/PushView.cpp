@@ -7,6 +7,7 @@
 #include "screens/SongsManager.h"
 #include "screens/ToastManager.h"
 #include "screens/UISound.h"
+#include "screens/push/PushSongChoice.h"
 #include "screens/push/PushSongLookup.h"
 #include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
@@ -117,12 +118,6 @@ P::Task<void> PushView::LoadAudioFromServer() {
     view->ReloadUI();
 }
 
-namespace {
-bool Unlocked(const AudioModel& song) {
-    return song.restriction && song.restriction->unlockStatus;
-}
-} // namespace
-
 void PushView::ReloadUI() {
     if (!_isStarted) {
         _NeedLoad = true;
@@ -159,9 +154,11 @@ void PushView::ReloadUI() {
         }
     }
 
-    const bool unlocked = Unlocked(*_audioModel);
-    if (auto* b = playButton.Get()) b->GetNode()->SetActive(unlocked);
-    if (auto* b = adButton.Get()) b->GetNode()->SetActive(!unlocked);
+    // The advertisement button only where a tap really goes through an advertisement: a song
+    // that is free (no restriction, or not one unlocked by an advertisement) plays at once.
+    const bool locked = PushSongChoice::IsLocked(*_audioModel);
+    if (auto* b = playButton.Get()) b->GetNode()->SetActive(!locked);
+    if (auto* b = adButton.Get()) b->GetNode()->SetActive(locked);
 
     if (auto* image = coverImage.Get())
         _coverRequest =

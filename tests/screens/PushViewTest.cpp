@@ -15,6 +15,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "screens/ErrorTip.h"
+#include "screens/I18N.h"
 #include "screens/SongsManager.h"
 #include "screens/push/OpenUrlManager.h"
 #include "screens/push/PushHandler.h"
@@ -208,6 +209,38 @@ TEST_F(PushTest, ACatalogueSongOpensWithoutARequestAndPlaysTheNamedStage) {
     EXPECT_TRUE(Has("home_difficulty_select", "click_play_normal"));
 }
 
+TEST_F(PushTest, TheAdvertisementButtonShowsOnlyForALockedSong) {
+    struct Case {
+        const char* what;
+        json restriction;
+        bool adButton;
+    };
+    const Case cases[] = {
+        {"no restriction", nullptr, false},
+        {"free", {{"unlock_type", 0}, {"unlock_status", false}}, false},
+        {"unlocked", {{"unlock_type", 1}, {"unlock_status", true}}, false},
+        {"locked", {{"unlock_type", 1}, {"unlock_status", false}}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string aid = "b" + std::to_string(++n);
+        json song = SongJson(aid, {1});
+        if (c.restriction.is_null())
+            song.erase("restriction");
+        else
+            song["restriction"] = c.restriction;
+        AddToCatalogue(song);
+        ASSERT_TRUE(PushHandler::Instance().ParsePush("local:push?sid=s-" + aid + "-1&aid=" + aid));
+        Frame();
+        PushView* view = Views().back();
+        EXPECT_EQ(Shown(view->adButton), c.adButton);
+        EXPECT_EQ(Shown(view->playButton), !c.adButton);
+        view->Close();
+        Frame();
+    }
+}
+
 TEST_F(PushTest, MalformedOrIncompletePushLinksOpenNothing) {
     AddToCatalogue(SongJson("a1", {1}));
     const char* links[] = {
@@ -251,8 +284,10 @@ TEST_F(PushTest, ASongNotInTheCatalogueIsFetchedByItsId) {
     Frame();
     const auto requests = server->Requests();
     ASSERT_EQ(Requests("/quorlin/stage/info"), 1);
-    for (const auto& r : requests)
-        if (r.path == "/quorlin/stage/info") EXPECT_EQ(r.params.find("aid")->second, "a9");
+    for (const auto& r : requests) {
+        if (r.path != "/quorlin/stage/info") continue;
+        EXPECT_EQ(r.params.find("aid")->second, "a9");
+    }
     EXPECT_EQ(view->title->String(), "Song a9");
     ASSERT_NE(view->Stage(), nullptr);
     EXPECT_EQ(view->Stage()->stage->sid, "s-a9-3");
@@ -273,12 +308,14 @@ TEST_F(PushTest, ALookupThatFindsNoSongToastsAndEitherButtonRetries) {
         {"no item", 200, {{"status", 1}, {"data", {{"other", SongJson("a9", {1})}}}}},
         {"failure envelope", 200, {{"status", 0}, {"err_msg", "no"}}},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ++n;
         PushHandler::Reset();
         AnswerInfo(c.status, c.body);
         const int before = Requests("/quorlin/stage/info");
-        ASSERT_TRUE(PushHandler::Instance().ParsePush(std::string("local:push?sid=s-a9-1&aid=a9&c=") + c.what));
+        ASSERT_TRUE(PushHandler::Instance().ParsePush("local:push?sid=s-a9-1&aid=a9&case=" + std::to_string(n)));
         PushView* view = Views().back();
         ASSERT_TRUE(
             RunUntil([&] { return Requests("/quorlin/stage/info") == before + 1 && view->ServerLookups() == 1; }));
@@ -403,6 +440,7 @@ TEST_F(PushTest, TheLaunchLinkOpensOncePerProcess) {
 }
 
 TEST_F(PushTest, ADeepLinkWithoutASongToastsInItsView) {
+    (void)OpenUrlManager::Instance(); // listens to the deep-link event from its start
     P::AppLinks::RaiseDeepLink("quorlin://open?sid=s-a1-1");
     PushView* view = OnlyView();
     ASSERT_NE(view, nullptr);
