@@ -20,6 +20,7 @@
 #include "app/play/ReplayCommand.h"
 #include "platform/core/AppLinks.h"
 #include "platform/core/AppPaths.h"
+#include "services/NetSettings.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct GlobalArguments {
     bool version = false;
     bool dataDirGiven = false;
     std::string dataDir;
+    std::string apiHost; // for this run only; empty: the stored setting, else the game's own server
     std::vector<std::string> rest;
 };
 
@@ -59,6 +61,12 @@ bool ParseGlobal(int argc, char** argv, GlobalArguments& g) {
         } else if (a.rfind("--data-dir=", 0) == 0) {
             g.dataDir = a.substr(11);
             g.dataDirGiven = true;
+        } else if (a == "--api-host") {
+            if (!Quorlin::App::TakeValue(argc, argv, i, g.apiHost)) return false;
+            if (g.apiHost.rfind("http://", 0) != 0 && g.apiHost.rfind("https://", 0) != 0) {
+                std::fprintf(stderr, "quorlin: --api-host needs an http:// or https:// address\n");
+                return false;
+            }
         } else {
             g.rest.push_back(a);
             if (TakesValue(a) && i + 1 < argc) g.rest.push_back(argv[++i]);
@@ -112,6 +120,9 @@ int main(int argc, char** argv) {
                                                QUORLIN_ASSETS_DIR, std::cout, std::cerr);
     }
     if (!PrepareDataDir(g.dataDir)) return 1;
+    // A server named on the command line stands for this run in place of the stored one.
+    if (!g.apiHost.empty())
+        Quorlin::App::ServiceSetup::SetRunSetting(Korvo::Utility::NetSettings::kApiHostKey, g.apiHost);
     // The player's own songs are kept and played on the device alone: no services either.
     if (command == "add" || command == "my-music") {
         std::vector<char*> words;

@@ -9,6 +9,7 @@
 #include "content/fetch/FetchSupport.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/fetch/StageInfoFetcher.h"
+#include "content/local/MyMusicStore.h"
 #include "content/fetch/URIHelper.h"
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/PlayRoomCenter.h"
@@ -175,7 +176,8 @@ Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {
         if (!loadingStageModel) throw std::runtime_error("no stage to load");
         // Tasks and sinks are named before they are awaited: g++ 12 destroys some temporaries of
         // a co_await expression twice, which for a captured shared_ptr means a double release.
-        if (state->presenter) {
+        // A song of My music has no server record to refresh: it plays offline.
+        if (state->presenter && !MyMusicStore::IsStoreStage(*loadingStageModel)) {
             Progress refreshProgress = [state](float p) { state->Show(std::min(p * 0.1f, 0.07f)); };
             Task<void> refresh = state->presenter->UpdatePlayRoomCenterStageModelAsync(std::move(refreshProgress));
             co_await refresh;

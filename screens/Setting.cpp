@@ -4,6 +4,7 @@
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/TextField.h"
 #include "screens/DialogComponents.h"
 #include "screens/FeedbackMail.h"
 #include "screens/I18N.h"
@@ -22,6 +23,8 @@ void RegisterSettingComponents() {
     RegisterDialogComponents();
     P::ComponentRegistry::Register<OnOff>("OnOff");
     P::ComponentRegistry::Register<OffsetEntry>("OffsetEntry");
+    P::ComponentRegistry::Register<LaneKeyRows>("LaneKeyRows");
+    if (!P::ComponentRegistry::IsRegistered("TextField")) P::ComponentRegistry::Register<P::TextField>("TextField");
     P::ComponentRegistry::Register<Setting>("Setting");
 }
 
@@ -44,6 +47,8 @@ void Setting::Load(const P::LayoutFields& f) {
     policyButton = f.ComponentValue<P::Button>("policyButton");
     termsButton = f.ComponentValue<P::Button>("termsButton");
     closeButton = f.ComponentValue<P::Button>("closeButton");
+    laneKeys = f.ComponentValue<LaneKeyRows>("laneKeys");
+    offsetEntry = f.ComponentValue<OffsetEntry>("offsetEntry");
 }
 
 void Setting::Listen(P::Button* button, void (Setting::*action)()) {
@@ -109,6 +114,9 @@ void Setting::Close() {
     if (_closed) return;
     _closed = true;
     _keys.Close();
+    // The node goes at the end of the frame; the keys come back to the game now.
+    if (LaneKeyRows* rows = laneKeys.Get(); rows && rows->Capturing()) rows->EndCapture();
+    if (P::TextField* field = offsetEntry.Get() ? offsetEntry.Get()->valueField.Get() : nullptr) field->Blur();
     SoundManager::Play(SoundType::Back);
     P::Node::Destroy(GetNode());
 }
@@ -121,13 +129,80 @@ void Setting::OnDisable() {
     _keys.Close();
 }
 
+namespace {
+
+P::TextField* OffsetField(const P::ComponentRef<OffsetEntry>& entry) {
+    return entry.Get() ? entry.Get()->valueField.Get() : nullptr;
+}
+
+} // namespace
+
+int Setting::KeyboardFocus() const {
+    if (P::TextField* field = OffsetField(offsetEntry); field && field->IsFocused()) return kOffsetFocus;
+    return laneKeys.Get() ? laneKeys.Get()->Selected() : -1;
+}
+
+void Setting::MoveKeyboardFocus(int by) {
+    constexpr int kPlaces = kOffsetFocus + 1;
+    const int now = KeyboardFocus();
+    const int next = now < 0 ? (by > 0 ? 0 : kPlaces - 1) : ((now + by) % kPlaces + kPlaces) % kPlaces;
+    P::TextField* field = OffsetField(offsetEntry);
+    if (next == kOffsetFocus && field) {
+        if (laneKeys.Get()) laneKeys.Get()->Select(-1);
+        field->Focus();
+    } else {
+        if (field) field->Blur(); // commits what was typed
+        if (laneKeys.Get()) laneKeys.Get()->Select(next);
+    }
+}
+
 bool Setting::KeyPressed(P::Key key) {
-    if (key != P::Key::Escape) return false;
-    DialogKeys::Press(closeButton.Get());
-    return true;
+    LaneKeyRows* rows = laneKeys.Get();
+    P::TextField* field = OffsetField(offsetEntry);
+    if (rows && rows->Capturing()) {
+        // The capture takes the keys itself; a key that still arrives here (a script) only
+        // stops the wait when it is Escape.
+        if (key == P::Key::Escape) rows->CancelCapture();
+        return true;
+    }
+    switch (key) {
+    case P::Key::Escape:
+        if (field && field->IsFocused()) {
+            offsetEntry.Get()->Revert();
+            field->Blur();
+            return true;
+        }
+        DialogKeys::Press(closeButton.Get());
+        return true;
+    case P::Key::Tab:
+        MoveKeyboardFocus(1);
+        return true;
+    case P::Key::Enter:
+        if (field && field->IsFocused()) {
+            offsetEntry.Get()->Commit();
+            return true;
+        }
+        // With nothing chosen, Enter does nothing: the screen under the panel does not get it.
+        if (rows && rows->Selected() >= 0) rows->BeginCapture(rows->Selected());
+        return true;
+    case P::Key::Space:
+        return false;
+    }
+    return false;
 }
 
 void Setting::Update() {
+    // The arrows are not command keys; the panel reads them by name.
+    if (LaneKeyRows* rows = laneKeys.Get(); rows && !rows->Capturing()) {
+        const std::string& key = P::KeyInput::Instance().LastKeyName();
+        if (key == "Down")
+            MoveKeyboardFocus(1);
+        else if (key == "Up")
+            MoveKeyboardFocus(-1);
+        // A tap in the offset field takes the keyboard there.
+        if (P::TextField* field = OffsetField(offsetEntry); field && field->IsFocused() && rows->Selected() >= 0)
+            rows->Select(-1);
+    }
     SoundManager::Instance().SetEffectsOn(SoundManager::Instance().IsEnableForType(SettingItem::Effect));
 }
 

@@ -1,6 +1,8 @@
 #include "screens/SongsManager.h"
 
 #include "content/hub/PlayRoomCenter.h"
+#include "content/records/NewRecord.h"
+#include "content/local/MyMusicStore.h"
 #include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Korvo::Game {
@@ -149,13 +152,50 @@ void SongsManager::ApplyAnswer(const std::string& body) {
         const auto f = data.find("filters");
         if (f != data.end() && !f->is_null()) filters = ReadFilters(*f);
     }
-    if (songs) audioModels = std::move(*songs);
+    if (songs) _serverSongs = std::move(*songs);
     if (filters) _lastFilters = std::move(*filters);
+    _filtersRead = true;
+    _filtersChanged = true;
+}
 
+void SongsManager::JoinMyMusic() {
+    AudioModelList local;
+    if (myMusicRoot) {
+        std::unordered_set<std::string> serverAids;
+        for (const auto& song : _serverSongs)
+            if (song->aid) serverAids.insert(*song->aid);
+        // Songs already listed keep their objects, so what a play recorded on them stays.
+        std::unordered_map<std::string, AudioModelRef> listed;
+        for (const auto& song : audioModels)
+            if (song->aid && !serverAids.count(*song->aid)) listed.emplace(*song->aid, song);
+        for (AudioModel& model : MyMusicStore(*myMusicRoot).AudioModels()) {
+            if (!model.aid || serverAids.count(*model.aid)) continue;
+            const auto kept = listed.find(*model.aid);
+            local.push_back(kept != listed.end() ? kept->second : std::make_shared<AudioModel>(std::move(model)));
+        }
+    }
+    AudioModelList joined = _serverSongs;
+    joined.insert(joined.end(), local.begin(), local.end());
+    audioModels = std::move(joined);
+
+    if (!_filtersRead && local.empty()) return;
     auto list = std::make_shared<std::vector<FilterModel>>();
-    list->reserve(_lastFilters.size() + 1);
+    list->reserve(_lastFilters.size() + 2);
     list->push_back(FilterModel::AllFilter());
     list->insert(list->end(), _lastFilters.begin(), _lastFilters.end());
+    if (!local.empty()) list->push_back(MyMusicStore::Filter());
+    // The same filters keep their list object: a screen holding it sees no change.
+    auto same = [](const std::vector<FilterModel>& a, const std::vector<FilterModel>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i]._type != b[i]._type || a[i].title != b[i].title || a[i].tag != b[i].tag ||
+                a[i].genre != b[i].genre)
+                return false;
+        }
+        return true;
+    };
+    if (!_filtersChanged && filterModels && same(*filterModels, *list)) return;
+    _filtersChanged = false;
     filterModels = std::move(list);
 }
 
@@ -184,6 +224,7 @@ void SongsManager::SetRecommendedSongAid(const std::string& aid) {
 }
 
 void SongsManager::RefreshMainSonglist() {
+    JoinMyMusic();
     const std::string& recommended = RecommendedSongAid();
     auto list = std::make_shared<AudioModelList>();
     list->reserve(audioModels.size());
@@ -229,11 +270,8 @@ void SongsManager::RefreshStageModel(const StageModel& model, const ResultSummar
         for (std::optional<StageModel>* difficulty : {&song->easy, &song->normal, &song->hard}) {
             if (!*difficulty || !(*difficulty)->stage) continue;
             if ((*difficulty)->stage->difficulty != model.stage->difficulty) continue;
-            auto& achievement = (*difficulty)->achievement;
-            if (achievement)
-                achievement->topProgress = std::max(achievement->topProgress, summary.progress);
-            else
-                achievement = Achievement{summary.progress};
+            // The best progress and, for the next play's new record, the best score.
+            NewRecord::Raise((*difficulty)->achievement, summary);
             return;
         }
     }

@@ -13,6 +13,7 @@
 #include "playroom/rules/ResultSummary.h"
 #include "services/Singletons.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,9 +40,13 @@ public:
     bool HasError = false;
     // Why the last load failed, for logs and command-line tools ("" after a success).
     std::string lastFailure;
+    // The server's songs in its order, then the songs of My music (oldest first).
     AudioModelList audioModels;
     AudioModelListRef mainAudioModels = std::make_shared<AudioModelList>();
     FilterModelListRef filterModels = std::make_shared<std::vector<FilterModel>>();
+    // The folder of My music, whose songs join the catalogue (and its filter the filters, while it
+    // holds a song) at every refresh of the main list; none leaves them out. The game sets it.
+    std::optional<std::filesystem::path> myMusicRoot;
     // Raised after a successful / a failed load. Set*Handler replaces every listener by one;
     // AddListener/RemoveListener add and remove more.
     Quorlin::Platform::Event<> FetchedHandler;
@@ -67,7 +72,8 @@ public:
     // Caches and stores the id, then rebuilds the main list.
     void SetRecommendedSongAid(const std::string& aid);
 
-    // A new main list: the catalogue in server order with the recommended song moved to the front.
+    // Reads My music again (a song added or removed shows now), then makes a new main list: the
+    // catalogue in server order with the recommended song moved to the front.
     void RefreshMainSonglist();
 
     // Up to 10 songs to suggest after the stage last loaded for play (PlayRoomCenter); the first
@@ -83,12 +89,23 @@ public:
     // Every present stage of the song (easy, normal, hard), shared the same way.
     static std::vector<std::shared_ptr<StageModel>> SharedStages(const AudioModelRef& song);
 
-    // Raises the best progress of the played difficulty in the shared catalogue entry.
+    // Raises the best progress and best score of the played difficulty in the shared catalogue
+    // entry (after a play whose progress is above 0).
     void RefreshStageModel(const StageModel& model, const ResultSummary& summary);
 
 private:
     // Reads the list answer's body into the catalogue; raises as LoadItems describes.
     void ApplyAnswer(const std::string& body);
+    // audioModels := the server's songs and My music's; filterModels with the My music filter
+    // while it holds a song.
+    void JoinMyMusic();
+
+    AudioModelList _serverSongs;
+    // A catalogue answer has been read (the filter list then always starts with All).
+    bool _filtersRead = false;
+    // A catalogue answer was read since the filter list was last made: every load makes a new
+    // list object, as before My music joined.
+    bool _filtersChanged = false;
 
     std::optional<std::string> recommendedSongAid;
     // The filters of the last answer that supplied some (without the All filter).

@@ -21,8 +21,13 @@ struct GameServer::Impl {
     bool started = false;
     bool stopped = false;
     int port = 0;
+    std::unique_ptr<RequestDrill> drill;
 
     void Handle(const Http::HttpRequest& req, Http::HttpResponse& res) {
+        if (drill && drill->ShouldFail(req.Path())) {
+            Refuse(503, "failing on purpose (--fail-first)", res);
+            return;
+        }
         const int miss = routes->Router().Dispatch(req, res);
         if (miss == 404) ApiRoute::Fail(res, ApiStatus::NotFound, "no such path");
         if (miss == 405) {
@@ -86,6 +91,7 @@ void GameServer::Start(GameServerConfig config) {
     }
     c.auth = std::make_unique<RequestAuthenticator>(c.config.signatureConstant, c.config.replayCacheEntries);
     s.routes = std::make_unique<RouteTable>(c);
+    if (!c.config.failFirst.empty()) s.drill = std::make_unique<RequestDrill>(c.config.failFirst);
 
     Http::HttpLimits limits = c.config.limits;
     limits.maxBodyBytes = c.config.maxBodyBytes;

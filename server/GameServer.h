@@ -8,6 +8,7 @@
 //   ... http://127.0.0.1:<server.Port()> ...
 //   server.Stop();                       // also done by the destructor
 #include "server/DefaultAdConfig.h"
+#include "server/RequestDrill.h"
 #include "server/http/HttpLimits.h"
 #include "services/RequestSignature.h"
 
@@ -44,6 +45,8 @@ struct GameServerConfig {
     std::function<void(const std::string&)> requestLog;
     // Unix time in ms; empty: the system clock. Tests fix it.
     std::function<int64_t()> clockMs;
+    // Planned 503s for drills (`--fail-first PATH=N`); empty: none.
+    std::vector<DrillRule> failFirst;
 };
 
 // The server could not start: unreadable content directory, database, or address in use.

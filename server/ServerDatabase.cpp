@@ -117,10 +117,12 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
         while (st.Step())
             state.unlocked.insert(st.Text(0));
     }
-    Statement st(*lease, "SELECT sid, MAX(progress) FROM results WHERE udid = ? GROUP BY sid");
+    Statement st(*lease, "SELECT sid, MAX(progress), MAX(score) FROM results WHERE udid = ? GROUP BY sid");
     st.Bind(udid);
-    while (st.Step())
+    while (st.Step()) {
         state.best[st.Text(0)] = static_cast<int32_t>(st.Int(1));
+        state.bestScore[st.Text(0)] = static_cast<int32_t>(st.Int(2));
+    }
     return state;
 }
 
@@ -151,6 +153,13 @@ int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& 
 
 std::map<std::string, int32_t> ServerDatabase::BestProgress(std::string_view udid) {
     return LoadDeviceState(udid).best;
+}
+
+int32_t ServerDatabase::BestScore(std::string_view udid, std::string_view sid) {
+    Lease lease(*this);
+    Statement st(*lease, "SELECT COALESCE(MAX(score), 0) FROM results WHERE udid = ? AND sid = ?");
+    st.Bind(udid).Bind(sid);
+    return st.Step() ? static_cast<int32_t>(st.Int(0)) : 0;
 }
 
 void ServerDatabase::SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs) {

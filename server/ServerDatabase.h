@@ -67,8 +67,9 @@ public:
 
     // What personalises the catalogue for one device.
     struct DeviceState {
-        std::set<std::string> unlocked;      // aids
-        std::map<std::string, int32_t> best; // sid -> best progress
+        std::set<std::string> unlocked;           // aids
+        std::map<std::string, int32_t> best;      // sid -> best progress
+        std::map<std::string, int32_t> bestScore; // sid -> best score
     };
 
     // An empty path opens a private in-memory database. Throws DatabaseError.
@@ -92,6 +93,8 @@ public:
     int32_t RecordResult(std::string_view udid, const ResultReport& report, int64_t nowMs);
     // sid -> best progress of every stage the device has reported.
     std::map<std::string, int32_t> BestProgress(std::string_view udid);
+    // The device's best score on the stage (0 before its first report of it).
+    int32_t BestScore(std::string_view udid, std::string_view sid);
 
     void SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs);
     std::optional<std::pair<std::string, bool>> PushToken(std::string_view udid);

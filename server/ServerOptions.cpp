@@ -36,6 +36,8 @@ std::string ServerOptions::Usage() {
            "  --max-connections N      open connections in all (default 2048)\n"
            "  --max-client-connections N  open connections from one address (default 512)\n"
            "  --max-device-events-per-day N  events one device may upload in a day (default 20000)\n"
+           "  --fail-first PATH=N  answer the first N requests to PATH with 503 (drills of the\n"
+           "                     clients' retries; may be given more than once)\n"
            "  --help             this text\n"
            "\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
@@ -73,11 +75,11 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             o.help = true;
             return o;
         }
-        const bool known = name == "--host" || name == "--port" || name == "--content" || name == "--db" ||
-                           name == "--sign-key" || name == "--public-url" || name == "--ad-salt" ||
-                           name == "--idle-timeout-ms" || name == "--header-timeout-ms" ||
-                           name == "--body-timeout-ms" || name == "--max-connections" ||
-                           name == "--max-client-connections" || name == "--max-device-events-per-day";
+        const bool known =
+            name == "--host" || name == "--port" || name == "--content" || name == "--db" || name == "--sign-key" ||
+            name == "--public-url" || name == "--ad-salt" || name == "--idle-timeout-ms" ||
+            name == "--header-timeout-ms" || name == "--body-timeout-ms" || name == "--max-connections" ||
+            name == "--max-client-connections" || name == "--max-device-events-per-day" || name == "--fail-first";
         if (!known) {
             o.error = "unknown option " + name;
             return o;
@@ -115,6 +117,10 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             o.config.publicUrl = url;
         } else if (name == "--ad-salt") {
             adSalt = *value;
+        } else if (name == "--fail-first") {
+            DrillRule rule;
+            if (!RequestDrill::ParseRule(*value, rule, o.error)) return o;
+            o.config.failFirst.push_back(std::move(rule));
         } else {
             int64_t n = 0;
             if (!ParseNumber(*value, n) || n < 1 || n > 3'600'000) {
@@ -127,8 +133,7 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             if (name == "--body-timeout-ms") limits.bodyTimeoutMs = n;
             if (name == "--max-connections") limits.maxConnections = static_cast<std::size_t>(n);
             if (name == "--max-client-connections") limits.maxConnectionsPerClient = static_cast<std::size_t>(n);
-            if (name == "--max-device-events-per-day")
-                o.config.maxEventsPerDevicePerDay = static_cast<std::size_t>(n);
+            if (name == "--max-device-events-per-day") o.config.maxEventsPerDevicePerDay = static_cast<std::size_t>(n);
         }
     }
     if (signKey && !ParseNumber(*signKey, o.config.signatureConstant)) {

@@ -10,8 +10,10 @@ if(TARGET test_app)
   target_compile_definitions(test_app PRIVATE QUORLIN_SCRIPTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/scripts"
                                                QUORLIN_DEMO_CATALOGUE_DIR="${CMAKE_BINARY_DIR}/demo-catalogue")
 endif()
-# The push tests queue pushes with the server's own command.
+# The launch's retry drills start the built server beside the game; the push tests queue
+# pushes with its own command.
 if(TARGET test_app)
   add_dependencies(test_app quorlin-server)
   target_compile_definitions(test_app PRIVATE QUORLIN_SERVER_EXE="$<TARGET_FILE:quorlin-server>")
+  target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/server)
 endif()

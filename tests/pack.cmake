@@ -8,5 +8,6 @@ endif()
 if(TARGET test_pack)
   add_dependencies(test_pack quorlin)
   target_link_libraries(test_pack PRIVATE synth)
-  target_compile_definitions(test_pack PRIVATE QUORLIN_EXE="$<TARGET_FILE:quorlin>")
+  target_compile_definitions(test_pack PRIVATE QUORLIN_EXE="$<TARGET_FILE:quorlin>"
+    QUORLIN_DEMO_CATALOGUE_DIR="${CMAKE_BINARY_DIR}/demo-catalogue")
 endif()

@@ -8,6 +8,7 @@
 #include "services/CrashReporter.h"
 #include "services/CrashlyticsHelper.h"
 #include "services/NetSettings.h"
+#include "services/ResultReportOutbox.h"
 #include "services/TimeCorrectionManager.h"
 #include "services/UDIDManager.h"
 
@@ -47,6 +48,8 @@ Platform::Task<void> ServiceStartup::RunAsync(ServiceStartupOptions options) {
     std::filesystem::path dataDir = options.dataDir;
     if (dataDir.empty()) dataDir = Platform::SettingsStore::Instance().FilePath().parent_path();
     StartCrashReporting(dataDir);
+    // Results of plays are kept from now on, whether or not the server can be reached.
+    ResultReportOutbox::Instance().Open(dataDir);
 
     if (Korvo::Utility::NetSettings::ApiHost().empty()) {
         Platform::Log::Tagged("ServiceStartup", "no API host; the server's services are skipped");
@@ -68,6 +71,8 @@ Platform::Task<void> ServiceStartup::RunAsync(ServiceStartupOptions options) {
         AppConfigManager::Instance().DidFinishLaunch();
     }
     Platform::Spawn(CrashReporter::Instance().UploadPendingAsync());
+    // Results an earlier run could not deliver: every one is tried again at each launch.
+    ResultReportOutbox::Instance().SendAllInBackground();
     done = true;
 }
 

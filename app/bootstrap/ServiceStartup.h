@@ -4,7 +4,9 @@
 // directory, which also picks up the last run's fatal report), the device ids (awaited; start-up
 // fails without them), the crash reporter's user id, the time sync (not awaited), the app
 // configuration (awaited with a 1-second time-out on the first run, else in the background with
-// 15 seconds) and the upload of queued crash reports (in the background).
+// 15 seconds), the upload of queued crash reports and the sending of result reports an earlier
+// run could not deliver (both in the background; the result outbox opens with the crash
+// reporter, so a play's result is kept even when the server is out of reach).
 //
 // RunAsync raises when the device ids cannot be had: the transport error of the third attempt,
 // or DeviceIdUnavailable when the server answered without them. The splash shows its retry

@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kGlobal = "global options (before or after the command):\n"
                                 "  --help, -h      show the help (of the command, when one is given)\n"
                                 "  --version       print the version\n"
-                                "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n";
+                                "  --data-dir DIR  keep settings, the cache and the local server's database in DIR\n"
+                                "  --api-host URL  talk to the game server at URL for this run (instead of the\n"
+                                "                  setting \"quorlin.api_host\" or the game's own server)\n";
 
 constexpr const char* kPlay =
     "usage: quorlin play [--headless] (--beatmap FILE | --tutorial) [--music FILE.mp3] [--hp N] [--sid S]\n"
@@ -74,7 +76,7 @@ constexpr const char* kWindow =
 
 constexpr const char* kFlow =
     "usage: quorlin (--stage SID | --start) [--frames N] [--screenshot FILE] [--software] [--pause-at MS]\n"
-    "               [--quit-at MOMENT] [--content DIR]\n"
+    "               [--quit-at MOMENT] [--drop FILE] [--content DIR]\n"
     "       quorlin --headless [--stage SID] (--autoplay | --inputs FILE) [--fps N] [--ads none|fill|fail]\n"
     "               [--revive accept|decline] [--json] [--quit-at MOMENT] [--content DIR]\n"
     "       quorlin --headless --script FILE [--autoplay] [--json] [--clock MS]\n"
@@ -94,6 +96,8 @@ constexpr const char* kFlow =
     "  --quit-at MOMENT   stop once the game is at loading, countdown, playing, paused, revive or mainroom\n"
     "                     (or settings: the settings panel open)\n"
     "  --settings         open the settings panel when the main list shows (window only)\n"
+    "  --drop FILE        drop FILE on the window as a desktop does (an MP3 joins My music); the run\n"
+    "                     ends once the song was added or refused, with the message on standard output\n"
     "  --content DIR      with no API host set (setting \"quorlin.api_host\"), the game starts its own\n"
     "                     server on 127.0.0.1; DIR is its content (default: setting\n"
     "                     \"quorlin.content_dir\", else the demo catalogue)\n";

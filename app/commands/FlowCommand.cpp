@@ -25,10 +25,12 @@
 #include "app/play/PlayOptions.h"
 #include "app/play/QuitSignal.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "content/local/MyMusicStore.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
 #include "screens/MainRoomHolder.h"
+#include "screens/MyMusicDrop.h"
 
 namespace Quorlin::App {
 
@@ -42,6 +44,7 @@ struct FlowArguments {
     std::string contentDir;
     long long frames = -1;
     std::string screenshot;
+    std::string drop; // a developer option: a file dropped on the window at the start
     bool software = false;
     double pauseAtMs = -1;
     bool openSettings = false;
@@ -79,6 +82,9 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
             out.software = windowOnly = true;
         } else if (a == "--settings") {
             out.openSettings = windowOnly = true;
+        } else if (a == "--drop") {
+            if (!TakeValue(argc, argv, i, out.drop)) return false;
+            windowOnly = true;
         } else if (a == "--screenshot") {
             if (!TakeValue(argc, argv, i, out.screenshot)) return false;
             windowOnly = true;
@@ -127,7 +133,7 @@ bool Parse(int argc, char** argv, int command, FlowArguments& out) {
         return false;
     }
     if (out.headless && windowOnly) {
-        std::fprintf(stderr, "quorlin: --frames, --screenshot, --software and --pause-at are for the window\n");
+        std::fprintf(stderr, "quorlin: --frames, --screenshot, --software, --pause-at and --drop are for the window\n");
         return false;
     }
     return true;
@@ -293,11 +299,24 @@ int RunInWindow(const FlowArguments& args) {
             GameFlow::Begin(stage);
         else
             GameFlow::Launch();
+        if (!args.drop.empty()) {
+            // The file arrives as a desktop's drop would; the run ends once the song was added
+            // or refused, with the toast's message on standard output.
+            Korvo::Game::MyMusicDrop::Install(
+                Platform::AppPaths::DataDir() / Korvo::Game::MyMusicStore::FolderName,
+                [&backend](const Korvo::Game::MyMusicAddOutcome& outcome) {
+                    std::printf("my music: %s\n", outcome.message.c_str());
+                    std::fflush(stdout);
+                    backend.RequestQuit();
+                });
+            if (!backend.PushFileDrop(args.drop)) std::fprintf(stderr, "quorlin: cannot drop %s\n", args.drop.c_str());
+        }
         WindowLoopOptions loop;
         loop.frames = args.frames;
         loop.quitAt = args.quitAt;
         loop.pauseAtMs = args.pauseAtMs;
         RunWindowLoop(backend, loop);
+        if (!args.drop.empty()) Korvo::Game::MyMusicDrop::Uninstall();
         if (args.frames >= 0 || args.quitAt) PrintFrameReport(backend);
         std::string why;
         if (!args.screenshot.empty() && !backend.SaveScreenshot(args.screenshot, &why)) {

@@ -9,7 +9,7 @@
 #include "app/commands/CommandSupport.h"
 #include "app/play/PlayCommand.h"
 #include "content/local/MyMusicStore.h"
-#include "content/pack/PackChart.h"
+#include "content/pack/MyMusicImport.h"
 #include "content/pack/PackError.h"
 #include "content/pack/PackFiles.h"
 #include "platform/audio/Mp3Decoder.h"
@@ -54,26 +54,12 @@ int RunAdd(int argc, char** argv, int command) {
         return 2;
     }
     try {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        if (!ec && size > Platform::Mp3DecodeLimits{}.maxInputBytes)
-            throw Pack::PackError("the file is too large for a song");
-        const Platform::Bytes mp3 = Pack::ReadWholeFile(file);
-        Pack::ChartOptions options;
-        options.title = title.empty() ? std::filesystem::path(file).stem().string() : title;
+        Pack::MyMusicImportOptions options;
+        options.title = title;
         options.artist = artist;
-        const Pack::ChartedSong charted = Pack::ChartMusic(mp3, options, ShowProgress);
+        auto store = Store();
+        const auto song = Pack::ImportToMyMusic(file, store, options, ShowProgress);
         std::fprintf(stderr, "\n");
-        Korvo::Game::MyMusicCharts charts;
-        charts.title = charted.title;
-        charts.artist = charted.artist;
-        charts.lengthMs = charted.lengthMs;
-        charts.bpm = static_cast<float>(charted.bpm);
-        charts.mp3 = mp3;
-        charts.easy = charted.easy;
-        charts.normal = charted.normal;
-        charts.hard = charted.hard;
-        const auto song = Store().Add(charts);
         std::printf("added '%s' to My music as %s (%.1f BPM, %d ms)\n", song.title.c_str(), song.aid.c_str(),
                     static_cast<double>(song.bpm), song.lengthMs);
         return 0;

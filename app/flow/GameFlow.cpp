@@ -5,11 +5,13 @@
 #include "app/flow/CatalogueLoad.h"
 #include "app/flow/SplashPresenter.h"
 #include "app/flow/StartupSequence.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "screens/EndRoomHolder.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
+#include "content/local/MyMusicStore.h"
 #include "content/records/StageListData.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/HttpError.h"
@@ -24,6 +26,7 @@
 #include "screens/LocalizationManager.h"
 #include "screens/MainRoomHolder.h"
 #include "screens/Setting.h"
+#include "screens/MyMusicDrop.h"
 #include "screens/SongsManager.h"
 #include "services/ABManager.h"
 #include "services/NetworkHelper.h"
@@ -34,7 +37,22 @@ namespace Quorlin::App {
 using namespace Korvo::Game;
 namespace P = Quorlin::Platform;
 
+namespace {
+// The player's own songs join the catalogue from the data folder.
+void UseMyMusic() {
+    auto& songs = SongsManager::Instance();
+    if (!songs.myMusicRoot) songs.myMusicRoot = P::AppPaths::DataDir() / Korvo::Game::MyMusicStore::FolderName;
+}
+
+std::filesystem::path MyMusicRoot() {
+    UseMyMusic();
+    return *SongsManager::Instance().myMusicRoot;
+}
+} // namespace
+
 void GameFlow::Prepare() {
+    // An MP3 dropped on the window joins My music.
+    Korvo::Game::MyMusicDrop::Install(MyMusicRoot());
     Korvo::Game::PlayRoom::RegisterPlayRoomHudComponents();
     RegisterPlayRoomTouchComponents();
     GameBeatmapCellDefine::RegisterComponents();
@@ -52,6 +70,7 @@ void GameFlow::Prepare() {
 }
 
 std::vector<CatalogueRow> GameFlow::Catalogue() {
+    UseMyMusic();
     std::string why;
     if (!LoadCatalogueNow(why)) throw CatalogueError(why);
     std::vector<CatalogueRow> rows;
@@ -75,6 +94,17 @@ std::vector<CatalogueRow> GameFlow::Catalogue() {
 }
 
 std::shared_ptr<StageModel> GameFlow::FindStage(const std::string& sid) {
+    UseMyMusic();
+    // A stage of My music is on the device: it plays without the server's catalogue.
+    auto& songs = SongsManager::Instance();
+    const auto cut = sid.rfind('_');
+    if (cut != std::string::npos && Korvo::Game::MyMusicStore::IsSongId(sid.substr(0, cut))) {
+        songs.RefreshMainSonglist();
+        for (const auto& song : songs.audioModels)
+            for (const auto& stage : SongsManager::SharedStages(song))
+                if (stage->stage && stage->stage->sid == sid) return stage;
+        return nullptr;
+    }
     for (auto& row : Catalogue())
         if (row.sid == sid) return row.stage;
     return nullptr;

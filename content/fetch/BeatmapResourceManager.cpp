@@ -9,6 +9,9 @@
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/fetch/CacheManager.h"
+#include "content/fetch/LocalStageSource.h"
+#include "content/local/MyMusicStore.h"
+#include "platform/core/Log.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/WorkerPool.h"
 
@@ -46,6 +49,21 @@ Task<BeatmapResourceManager::FetchResult> BeatmapResourceManager::FetchAsync(Sta
                                                                              FetchProgress beatmapDataProgress) {
     const uint64_t generation = ++_generation;
     fetchingModel = sm;
+    if (MyMusicStore::IsStoreStage(sm)) {
+        // A song of the player's own: everything is on the device, read by the stage's ids.
+        const std::filesystem::path root = std::filesystem::path(persistentDataPath) / MyMusicStore::FolderName;
+        auto read = [root, sm, musicFile = PlayingBPMDPath()] { return LocalStageSource::Read(root, sm, musicFile); };
+        auto reading = Quorlin::Platform::RunOnWorker(std::move(read));
+        LocalStageFiles files = co_await reading;
+        if (!files.failure.empty()) Quorlin::Platform::Log::Warning("BeatmapResourceManager >> " + files.failure);
+        const bool current = generation == _generation;
+        if (current) fetchingModel.reset();
+        // A cancelled load yields nothing, as a cancelled download does.
+        if (!current) co_return FetchResult{};
+        if (beatmapProgress) beatmapProgress(1.0f);
+        if (beatmapDataProgress) beatmapDataProgress(1.0f);
+        co_return FetchResult{std::move(files.beatmap), std::move(files.musicPath)};
+    }
     // Local owners: Cancel() drops the fields, but the fetchers must outlive their tasks.
     auto bpm = std::make_shared<BeatmapFetcher>();
     auto bpmd = std::make_shared<BeatmapFetcher>();

@@ -38,7 +38,8 @@ public:
     // (the beatmap as read, actions not numbered; "file://" + the decrypted music file). Either
     // is none when its fetch failed; an exception of either fetch fails the whole operation, but
     // only after both have ended, so nothing of this load is still running when the caller hears
-    // of the failure.
+    // of the failure. A stage of My music (its song id has the store's shape) is read from the
+    // store under persistentDataPath by its ids, without any network.
     Quorlin::Platform::Task<FetchResult> FetchAsync(StageModel sm, FetchProgress beatmapProgress = {},
                                                     FetchProgress beatmapDataProgress = {});
 

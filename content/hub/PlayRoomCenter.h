@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/music/AudioPlayer.h"
 #include "content/fetch/ResourceWrapper.h"
+#include "content/music/AudioPlayer.h"
 #include "content/records/StageModel.h"
 #include "platform/audio/AudioSource.h"
 #include "playroom/rules/GameEnums.h"
@@ -54,6 +54,11 @@ public:
     // reach the other.
     void SetResultSummary(const ResultSummary& summary) { _resultSummary = summary; }
     ResultSummary GetResultSummary() const { return _resultSummary; }
+    // The stage's achievement as it was when the last play ended, before that play raised it
+    // anywhere (absent: the difficulty had not been played); what its new record is measured
+    // against (NewRecord::Shows).
+    void SetBestBeforePlay(std::optional<Achievement> best) { _bestBeforePlay = best; }
+    const std::optional<Achievement>& BestBeforePlay() const { return _bestBeforePlay; }
 
     // IPlayRoomContext
     float PlayingTime() const override;
@@ -71,6 +76,7 @@ private:
     std::vector<std::weak_ptr<const Korvo::Game::StageModel>> _extraBloodGiven;
     std::string _roundID;
     ResultSummary _resultSummary;
+    std::optional<Achievement> _bestBeforePlay;
     std::shared_ptr<const Korvo::Game::ResourceWrapper> _resourceWrapper;
     std::unique_ptr<AudioPlayer> _aPlayer;
 };

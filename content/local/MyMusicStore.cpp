@@ -22,17 +22,6 @@ constexpr const char* Difficulties[] = {"easy", "normal", "hard"};
 constexpr std::uintmax_t MaxIndexBytes = 1u << 20;
 constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
-// Ids are made here, but the index is a file on disk: only this exact shape ever names a
-// folder, so no entry can point outside the store.
-bool IsSongId(const std::string& aid) {
-    if (aid.size() != 15 || aid.rfind("my-", 0) != 0) return false;
-    for (std::size_t i = 3; i < aid.size(); ++i) {
-        const char c = aid[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
 std::optional<Bytes> ReadFile(const fs::path& file, std::uintmax_t limit) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
@@ -60,6 +49,26 @@ std::string BeatmapName(const std::string& sid) {
 }
 
 } // namespace
+
+// Ids are made here, but the index is a file on disk: only this exact shape ever names a
+// folder, so no entry can point outside the store.
+bool MyMusicStore::IsSongId(const std::string& aid) {
+    if (aid.size() != 15 || aid.rfind("my-", 0) != 0) return false;
+    for (std::size_t i = 3; i < aid.size(); ++i) {
+        const char c = aid[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+bool MyMusicStore::IsStoreStage(const StageModel& stage) {
+    return stage.stage && stage.stage->aid && IsSongId(*stage.stage->aid);
+}
+
+std::mutex& MyMusicStore::WriterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 MyMusicStore::MyMusicStore(fs::path root) : _root(std::move(root)) {
     RemoveUnlisted();
@@ -114,6 +123,10 @@ void MyMusicStore::WriteIndex(const std::vector<MyMusicSong>& songs) const {
 }
 
 void MyMusicStore::RemoveUnlisted() const {
+    // While a song is being added or removed its folder may be unlisted for a moment; the
+    // clean-up then waits for the next opening rather than stall the caller.
+    std::unique_lock lock(WriterMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return;
     std::error_code ec;
     if (!fs::is_directory(_root, ec)) return;
     // A damaged list cannot say what is a leftover: then nothing is removed.
@@ -139,6 +152,7 @@ MyMusicSong MyMusicStore::Add(const MyMusicCharts& charts) {
     song.artist = charts.artist;
     song.lengthMs = charts.lengthMs;
     song.bpm = charts.bpm;
+    std::lock_guard lock(WriterMutex());
     std::vector<MyMusicSong> songs = Songs();
     for (const MyMusicSong& s : songs) {
         if (s.aid == song.aid) throw MyMusicError("this song is already in My music");
@@ -172,6 +186,7 @@ MyMusicSong MyMusicStore::Add(const MyMusicCharts& charts) {
 }
 
 bool MyMusicStore::Remove(const std::string& aid) {
+    std::lock_guard lock(WriterMutex());
     std::vector<MyMusicSong> songs = Songs();
     const auto it = std::find_if(songs.begin(), songs.end(), [&](const MyMusicSong& s) { return s.aid == aid; });
     if (it == songs.end()) return false;

@@ -11,6 +11,7 @@
 // unlisted is removed when the store opens.
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,14 @@ public:
     // The badge tag that marks the store's songs, so a tag filter selects them.
     static constexpr int32_t Tag = 29;
     static constexpr std::size_t MaxSongs = 500;
+    // The store's folder inside the app's data directory.
+    static constexpr const char* FolderName = "my_music";
+
+    // Whether `aid` has the shape of the store's ids ("my-" + 12 hex digits); only such an id
+    // ever names a folder of the store.
+    static bool IsSongId(const std::string& aid);
+    // Whether a stage record belongs to the store (its song id has the store's shape).
+    static bool IsStoreStage(const StageModel& stage);
 
     // The store under <root> (usually the data folder's "my_music"); created when first used.
     explicit MyMusicStore(std::filesystem::path root);
@@ -78,6 +87,9 @@ public:
 private:
     // None when the index exists but cannot be read.
     std::optional<std::vector<MyMusicSong>> ReadIndex() const;
+    // Adding (on a worker), removing and the start-up clean-up of one process take turns: the
+    // clean-up must never see a song that is being moved into place as a leftover.
+    static std::mutex& WriterMutex();
     void WriteIndex(const std::vector<MyMusicSong>& songs) const;
     void RemoveUnlisted() const;
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "content/fetch/CacheManager.h"
+#include "content/music/BuiltSounds.h"
 #include "content/music/SoundSynth.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
@@ -15,9 +16,20 @@ namespace P = Quorlin::Platform;
 namespace fs = std::filesystem;
 
 SoundManager::SoundManager() {
-    for (int t = 0; t < static_cast<int>(audioClips.size()); ++t)
-        audioClips[static_cast<size_t>(t)] = SoundSynth::Effect(static_cast<SoundType>(t));
-    menuMusic = SoundSynth::MenuMusic();
+    // The build's files when they are there and sound right; each missing one is made here.
+    auto take = [this](P::AudioClipPtr built, auto synthesise) {
+        if (built) {
+            ++soundsFromFiles;
+            return built;
+        }
+        return synthesise();
+    };
+    for (int t = 0; t < static_cast<int>(audioClips.size()); ++t) {
+        const auto type = static_cast<SoundType>(t);
+        audioClips[static_cast<size_t>(t)] =
+            take(BuiltSounds::LoadEffect(type), [type] { return SoundSynth::Effect(type); });
+    }
+    menuMusic = take(BuiltSounds::LoadMenuMusic(), [] { return SoundSynth::MenuMusic(); });
     if (P::SettingsStore::Instance().HasKey(SettingKeyStr(SettingItem::Shake)))
         needVibrate = IsEnableForType(SettingItem::Shake);
 }

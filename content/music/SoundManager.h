@@ -42,9 +42,12 @@ public:
     SoundManager();
     ~SoundManager();
 
-    // The effects, indexed by SoundType; synthesised when the manager is made.
+    // The effects, indexed by SoundType, and the menu loop: the build's files (BuiltSounds),
+    // each one synthesised here instead when its file is missing or broken.
     std::array<Quorlin::Platform::AudioClipPtr, 4> audioClips{};
     Quorlin::Platform::AudioClipPtr menuMusic;
+    // How many of the five came from the build's files.
+    int soundsFromFiles = 0;
     // Vibration is wanted. On until the stored "shake" or the switch says otherwise.
     bool needVibrate = true;
 

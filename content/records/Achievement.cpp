@@ -8,6 +8,7 @@ void to_json(nlohmann::json& j, const Achievement& m) {
     using namespace JsonFields;
     j = Json::object();
     Write(j, "top_progress", m.topProgress);
+    Write(j, "top_score", m.topScore);
 }
 
 void from_json(const nlohmann::json& j, Achievement& m) {
@@ -15,6 +16,7 @@ void from_json(const nlohmann::json& j, Achievement& m) {
     RequireObject(j, "Achievement");
     m = Achievement{};
     Read(j, "top_progress", m.topProgress);
+    Read(j, "top_score", m.topScore);
 }
 
 } // namespace Korvo::Game

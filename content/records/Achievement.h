@@ -8,6 +8,9 @@ namespace Korvo::Game {
 
 struct Achievement {
     int32_t topProgress = 0; // "top_progress": best progress in percent, 0-100
+    // "top_score": best score on this difficulty. The server keeps it per device; a play's new
+    // record is a score above it.
+    int32_t topScore = 0;
 
     bool operator==(const Achievement&) const = default;
 };

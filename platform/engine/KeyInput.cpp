@@ -35,7 +35,14 @@ void KeyInput::RemoveHandler(HandlerId id) {
     std::erase_if(_handlers, [id](const auto& e) { return e.first == id; });
 }
 
+void KeyInput::BeginCapture() {
+    _capturing = true;
+    _lastName.clear();
+}
+
 void KeyInput::Deliver() {
+    _lastName = std::move(_pendingName);
+    _pendingName.clear();
     if (_queue.empty()) return;
     // Handlers may press keys (they wait for the next frame) and add or remove handlers (each
     // one is looked up by id before it is called).
@@ -58,6 +65,9 @@ void KeyInput::Deliver() {
 void KeyInput::Reset() {
     _handlers.clear();
     _queue.clear();
+    _pendingName.clear();
+    _lastName.clear();
+    _capturing = false;
 }
 
 } // namespace Quorlin::Platform

@@ -8,6 +8,8 @@
 // and a handler that returns true consumes the key, so an open dialog takes Escape before the
 // play room under it does. A key nobody consumes is dropped.
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorlin::Platform {
@@ -41,12 +43,28 @@ public:
 
     bool HasHandlers() const { return !_handlers.empty(); }
 
+    // Every key that goes down (not its repeats), by the backend's name for it ("D", "Return",
+    // "Up", "F5"), whatever else it does. The name of the last one noted before a frame's Input
+    // phase is LastKeyName() for that whole frame; "" when no key went down.
+    void NoteKeyName(std::string_view name) { _pendingName = name; }
+    const std::string& LastKeyName() const { return _lastName; }
+
+    // A capture (a screen waiting for "any key"): while it is on, a backend hands key presses to
+    // NoteKeyName alone: no command keys, no fingers, no window shortcuts. Starting one forgets
+    // the name of this frame, so the key that started it is not taken as its answer.
+    void BeginCapture();
+    void EndCapture() { _capturing = false; }
+    bool Capturing() const { return _capturing; }
+
 private:
     std::vector<std::pair<HandlerId, Handler>> _handlers;
     std::vector<Key> _queue;
     std::vector<Key> _delivering;
     std::vector<HandlerId> _ids;
     HandlerId _nextHandler = 1;
+    std::string _pendingName;
+    std::string _lastName;
+    bool _capturing = false;
 };
 
 } // namespace Quorlin::Platform

@@ -26,7 +26,10 @@ Json CatalogueText::Personalize(AudioModel song, const ServerDatabase::DeviceSta
     for (auto* stage : {&song.easy, &song.normal, &song.hard}) {
         if (!*stage || !(*stage)->stage || !(*stage)->stage->sid) continue;
         auto it = state.best.find(*(*stage)->stage->sid);
-        if (it != state.best.end()) (*stage)->achievement = Korvo::Game::Achievement{it->second};
+        if (it == state.best.end()) continue;
+        const auto score = state.bestScore.find(it->first);
+        (*stage)->achievement =
+            Korvo::Game::Achievement{it->second, score != state.bestScore.end() ? score->second : 0};
     }
     return song;
 }

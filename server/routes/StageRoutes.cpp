@@ -3,6 +3,7 @@
 #include "content/records/Achievement.h"
 #include "server/body/BodyReader.h"
 #include "server/body/RequestBody.h"
+#include "server/routes/ResultReportCheck.h"
 #include "server/routes/ServerContext.h"
 
 #include <limits>
@@ -22,6 +23,14 @@ constexpr std::size_t kMaxRaids = 100;
 ServerDatabase::DeviceState StateOf(ServerContext& context, const ApiRequest& api) {
     if (api.udid.empty()) return {};
     return context.db->LoadDeviceState(api.udid);
+}
+
+// The stage `sid` of a song the store found by that sid.
+const Korvo::Game::StageMetaModel& StageOf(const AudioModel& song, const std::string& sid) {
+    for (const auto* stage : {&song.easy, &song.normal, &song.hard}) {
+        if (*stage && (*stage)->stage && (*stage)->stage->sid == sid) return *(*stage)->stage;
+    }
+    throw ApiFailure(ApiStatus::NotFound, "unknown sid");
 }
 
 } // namespace
@@ -84,8 +93,10 @@ Json StageRoutes::ResultReport(const ApiRequest& api) {
     }
     r.rjm = QueryString::Get(api.query, "rjm");
     if (r.rjm.size() > BodyReader::kMaxTextBytes) throw ApiFailure(ApiStatus::Malformed, "\"rjm\" is too long");
+    ResultReportCheck::Verify(r, api.udid, StageOf(*song, r.sid));
     const int32_t top = _context.db->RecordResult(api.udid, r, _context.Now());
-    return {{"sid", r.sid}, {"achievement", Korvo::Game::Achievement{top}}};
+    const int32_t topScore = _context.db->BestScore(api.udid, r.sid);
+    return {{"sid", r.sid}, {"achievement", Korvo::Game::Achievement{top, topScore}}};
 }
 
 } // namespace Quorlin::Server

@@ -137,16 +137,21 @@ TEST(SongAnalyzerTest, ProgressRisesToTheEnd) {
     EXPECT_EQ(seen.back(), 1.0);
 }
 
-// Reference songs whose beats are known: the beat grid of steady songs (swung and syncopated
-// ones included) and of a song that speeds up part-way must meet the beat goal.
+// Reference songs whose beats are known: the beat grid of every steady style (swung and
+// syncopated ones, the slow ballad whose eighth-note hats pulse at twice its tempo, and
+// drum'n'bass with its half-time break) and of songs that speed up part-way must meet the beat
+// goal, at the style's own tempo, not half or twice it.
 TEST(SongAnalyzerTest, FindsTheBeatsOfReferenceSongs) {
     struct Case {
         const char* style;
+        double bpm;
         double tempoFactor; // 1: steady
         double noise;
     } cases[] = {
-        {"pop", 1.0, 0.0},  {"rock", 1.0, 0.0},     {"funk", 1.0, 0.0},
-        {"jazz", 1.0, 0.0}, {"electro", 1.12, 0.0}, {"pop", 1.0, 0.08},
+        {"pop", 112, 1.0, 0.0},       {"rock", 138, 1.0, 0.0},       {"electro", 126, 1.0, 0.0},
+        {"funk", 102, 1.0, 0.0},      {"ballad", 74, 1.0, 0.0},      {"chiptune", 150, 1.0, 0.0},
+        {"drumnbass", 174, 1.0, 0.0}, {"jazz", 132, 1.0, 0.0},       {"electro", 126, 1.12, 0.0},
+        {"ballad", 74, 1.12, 0.0},    {"drumnbass", 174, 1.12, 0.0}, {"pop", 112, 1.0, 0.08},
     };
     for (const Case& c : cases) {
         Synth::ReferenceSongSpec spec = Spec(c.style, 30.0);
@@ -160,5 +165,8 @@ TEST(SongAnalyzerTest, FindsTheBeatsOfReferenceSongs) {
         const std::string name = std::string(c.style) + " x" + std::to_string(c.tempoFactor);
         EXPECT_GE(Analysis::MatchEvents(a.beatsMs, song.beatsMs, 70).FMeasure(), 0.9) << name;
         EXPECT_GE(Analysis::MatchEvents(OnsetTimes(a), song.onsetsMs, 50).FMeasure(), 0.75) << name;
+        // The median beat lies between the tempo before and after a change.
+        EXPECT_GE(a.bpm, c.bpm * 0.96) << name;
+        EXPECT_LE(a.bpm, c.bpm * c.tempoFactor * 1.04) << name;
     }
 }

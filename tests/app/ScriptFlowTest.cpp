@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppTestSupport.h"
+#include "ServerProcess.h"
 
 namespace QuorlinAppTest {
 namespace {
@@ -151,6 +152,33 @@ TEST_F(ScriptFlowTest, AFirstRunWithoutAppConfigurationShowsTheRetryPanelAndRetr
     twice.insert(twice.end(), attempt.begin(), attempt.end());
     EXPECT_EQ(Values(Lines(r.out), "startup"), twice);
     EXPECT_EQ(Values(Lines(r.out), "scene"), (std::vector<std::string>{"Splash"}));
+}
+
+TEST_F(ScriptFlowTest, RetryAfterAFailedAppConfigurationCompletesTheLaunchWithEachStepOnce) {
+    const std::filesystem::path demo = QUORLIN_DEMO_CATALOGUE_DIR;
+    if (!std::filesystem::exists(demo / "catalogue.json")) GTEST_SKIP() << "this build makes no demo catalogue";
+    // The real server, failing the first run's app configuration fetch (both of its attempts) as a
+    // server in trouble does.
+    ServerTest::ServerProcess server({"--port", "0", "--content", demo.string(), "--db", (root / "server.db").string(),
+                                      "--fail-first", "/app_config=2"});
+    ASSERT_TRUE(server.Listening());
+    // A first run: the data folder does not exist yet, so the server is named on the command line.
+    const ProgramResult r = RunScript(DataDir("d"), ScriptPath("retry_completes.script"),
+                                      {"--api-host", "http://127.0.0.1:" + std::to_string(server.port)});
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+    const auto lines = Lines(r.out);
+    const std::vector<std::string> failed = {"texts",          "logger",    "launch_time", "device_id",
+                                             "attribution_id", "time_sync", "app_config"};
+    std::vector<std::string> expected = failed;
+    expected.insert(expected.end(), failed.begin(), failed.end());
+    expected.insert(expected.end(), {"ads", "main_list"});
+    EXPECT_EQ(Values(lines, "startup"), expected);
+    // One main list load, shown once.
+    EXPECT_EQ(Values(lines, "scene"), (std::vector<std::string>{"Splash", "MainRoom"}));
+    ::kill(server.pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(server.WaitWithin(10'000, status));
 }
 
 TEST_F(ScriptFlowTest, AFailedExpectationEndsTheRunWithItsLineAndWhatWasSeen) {

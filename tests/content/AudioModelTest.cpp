@@ -106,7 +106,7 @@ TEST_F(CatalogueAnswerTest, WritesBackWithTheSameKeysAndWithoutNullMembers) {
     const json& stage = song["easy"]["stage"];
     EXPECT_TRUE(stage.contains("beatmap_data"));
     EXPECT_FALSE(stage.contains("beatmapData"));
-    EXPECT_EQ(song["easy"]["achievement"], json::parse(R"({"top_progress": 87})"));
+    EXPECT_EQ(song["easy"]["achievement"], json::parse(R"({"top_progress": 87, "top_score": 0})"));
     EXPECT_EQ(stage["title"], "夜の歌");
     const json& bare = song["hard"]["stage"];
     for (const char* nullMember : {"title", "artist", "cover", "audition", "beatmap", "beatmap_data", "keywords"}) {

@@ -3,6 +3,7 @@
 #include "E2eFixture.h"
 
 #include "services/NetSettings.h"
+#include "services/ResultIntegrity.h"
 
 namespace QuorlinE2e {
 namespace {
@@ -58,8 +59,13 @@ TEST_F(DeviceStateRoundTripTest, UnlockAndResultReportShowInThatDevicesList) {
         SCOPED_TRACE(clientId);
         const auto reported = Korvo::Utility::NetworkHelper::DataInResponse<Json>(
             Post("/quorlin/result/report",
-                 {{"client_id", clientId}, {"sid", sid}, {"aid", kAid}, {"progress", progress}, {"score", 120}},
-                 OrderedStringMap{{"rjm", "0"}}));
+                 {{"client_id", clientId},
+                  {"sid", sid},
+                  {"aid", kAid},
+                  {"progress", progress},
+                  {"score", 120},
+                  {"full_score", 300}},
+                 OrderedStringMap{{"rjm", Korvo::Netwrok::ResultIntegrity::Rjm(120, 300, device, clientId, sid)}}));
         ASSERT_TRUE(reported);
         EXPECT_EQ(reported->at("achievement").value("top_progress", -1), 64);
     }
@@ -70,6 +76,7 @@ TEST_F(DeviceStateRoundTripTest, UnlockAndResultReportShowInThatDevicesList) {
     EXPECT_TRUE(song.restriction->unlockStatus);
     ASSERT_TRUE(song.hard && song.hard->achievement);
     EXPECT_EQ(song.hard->achievement->topProgress, 64);
+    EXPECT_EQ(song.hard->achievement->topScore, 120);
     ASSERT_TRUE(song.easy);
     EXPECT_FALSE(song.easy->achievement) << "only the reported stage has an achievement";
 

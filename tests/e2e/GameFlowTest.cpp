@@ -162,13 +162,15 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
     EXPECT_EQ(json["progress_shown"].get<std::vector<int>>(), p);
 
     // The same stage again: only the refresh goes over the network for the content (the event
-    // log, which sends what the first play reported, is not content).
+    // log, which sends what the first play reported, and the plays' result reports are not
+    // content).
     HeadlessFlow& second = NewFlow();
     second.Begin(stage);
     ASSERT_EQ(second.Run(), HeadlessFlow::Stop::Played);
     ExpectAllPerfect(second);
     std::vector<std::string> again = withoutCovers(TakeRequests());
     std::erase(again, "/service/log/event");
+    std::erase(again, "/quorlin/result/report");
     EXPECT_EQ(again, (std::vector<std::string>{"/quorlin/stage/info"}));
 }
 

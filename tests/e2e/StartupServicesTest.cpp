@@ -11,6 +11,7 @@
 #include "services/CrashReporter.h"
 #include "services/CrashlyticsHelper.h"
 #include "services/ExceptionHelper.h"
+#include "services/ResultIntegrity.h"
 #include "services/TimeCorrectionManager.h"
 #include "services/UDIDManager.h"
 
@@ -102,8 +103,14 @@ TEST_F(StartupServicesTest, AfterStartUpUnlocksAndResultsAreAcceptedAndCarryTheS
     EXPECT_TRUE(song.restriction->unlockStatus);
     const auto reported = Korvo::Utility::NetworkHelper::DataInResponse<Json>(
         Post("/quorlin/result/report",
-             {{"client_id", "play-1"}, {"sid", *song.hard->stage->sid}, {"aid", kAid}, {"progress", 80}, {"score", 9}},
-             OrderedStringMap{{"rjm", "0"}}));
+             {{"client_id", "play-1"},
+              {"sid", *song.hard->stage->sid},
+              {"aid", kAid},
+              {"progress", 80},
+              {"score", 9},
+              {"full_score", 30}},
+             OrderedStringMap{{"rjm", Korvo::Netwrok::ResultIntegrity::Rjm(9, 30, UDIDManager::UDID(), "play-1",
+                                                                           *song.hard->stage->sid)}}));
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->at("achievement").value("top_progress", -1), 80);
 

@@ -144,7 +144,15 @@ TEST_F(LocalizationTest, TextsPerLanguageAndMissingKeys) {
 TEST_F(LocalizationTest, TheThreeTablesCarryTheSameKeysAndEveryKeyTheCodeAsksFor) {
     auto keys = [&](const std::string& lang) {
         std::ifstream in(AssetsRoot() / "Localization" / (lang + ".json"));
-        const auto doc = nlohmann::json::parse(in);
+        // A key written twice reads as its last text: one of the two is dead and a reviewer of the
+        // first sees words the game never shows.
+        std::set<std::string> seen;
+        const auto doc =
+            nlohmann::json::parse(in, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& v) {
+                if (depth == 1 && event == nlohmann::json::parse_event_t::key)
+                    EXPECT_TRUE(seen.insert(v.get<std::string>()).second) << lang << ": " << v << " twice";
+                return true;
+            });
         std::set<std::string> out;
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             EXPECT_TRUE(it.value().is_string() && !it.value().get<std::string>().empty()) << lang << ": " << it.key();

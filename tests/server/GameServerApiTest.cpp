@@ -78,14 +78,14 @@ Json Report(const std::string& sid, int progress, const std::string& clientId) {
 TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
     StartServer();
     // Each report is a request of its own, signed afresh.
-    auto report = [] { return Signed("/quorlin/result/report", "dev-A", {{"rjm", "123456"}}); };
-    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 40, "play-1")))["achievement"]["top_progress"], 40);
-    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 75, "play-2")))["achievement"]["top_progress"], 75);
+    auto report = [this](const Json& body) { return PostJson(ReportTarget(body), body); };
+    EXPECT_EQ(Data(report(Report("s1h", 40, "play-1")))["achievement"]["top_progress"], 40);
+    EXPECT_EQ(Data(report(Report("s1h", 75, "play-2")))["achievement"]["top_progress"], 75);
     // A worse play leaves the best as it was.
-    EXPECT_EQ(Data(PostJson(report(), Report("s1h", 60, "play-3")))["achievement"]["top_progress"], 75);
+    EXPECT_EQ(Data(report(Report("s1h", 60, "play-3")))["achievement"]["top_progress"], 75);
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
-    EXPECT_EQ((*Song(mine, "a1"))["hard"]["achievement"], Json({{"top_progress", 75}}));
+    EXPECT_EQ((*Song(mine, "a1"))["hard"]["achievement"], Json({{"top_progress", 75}, {"top_score", 120}}));
     EXPECT_FALSE((*Song(mine, "a1"))["easy"].contains("achievement"));
     const Json theirs = Data(Get(Signed("/quorlin/stage/list", "dev-B")));
     EXPECT_FALSE((*Song(theirs, "a1"))["hard"].contains("achievement"));
@@ -96,12 +96,13 @@ TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
 
 TEST_F(ServerFixture, ARepeatedReportOfOnePlayCountsOnce) {
     StartServer();
-    Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 30, "play-1")));
+    Data(PostJson(ReportTarget(Report("s1e", 30, "play-1")), Report("s1e", 30, "play-1")));
     // The game resends (signed afresh) a report whose answer it did not get; the copy must not
     // count as a new play.
-    EXPECT_EQ(
-        Data(PostJson(Signed("/quorlin/result/report"), Report("s1e", 99, "play-1")))["achievement"]["top_progress"],
-        30);
+    Json copy = Report("s1e", 99, "play-1");
+    copy["score"] = 200;
+    const Json answer = Data(PostJson(ReportTarget(copy), copy));
+    EXPECT_EQ(answer["achievement"], Json({{"top_progress", 30}, {"top_score", 120}}));
 }
 
 TEST_F(ServerFixture, MalformedReportsAreRefused) {

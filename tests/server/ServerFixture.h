@@ -7,6 +7,7 @@
 #include "platform/crypto/Gzip.h"
 #include "server/GameServer.h"
 #include "services/RequestSignature.h"
+#include "services/ResultIntegrity.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -157,6 +158,15 @@ protected:
             target += PercentEncode(params[i].first) + "=" + PercentEncode(params[i].second);
         }
         return target;
+    }
+
+    // A signed report target with the "rjm" the game computes for `body` (valid "score",
+    // "full_score", "client_id" and "sid") on `udid`.
+    static std::string ReportTarget(const Json& body, const std::string& udid = "dev-A") {
+        const std::string rjm = Korvo::Netwrok::ResultIntegrity::Rjm(
+            body.value("score", int64_t{0}), body.value("full_score", int64_t{0}), udid,
+            body.value("client_id", std::string()), body.value("sid", std::string()));
+        return Signed("/quorlin/result/report", udid, {{"rjm", rjm}});
     }
 
     // A target whose "jms" is a valid GET signature for its own path (what Signed() makes) is

@@ -53,9 +53,8 @@ protected:
         Korvo::Game::CrashlyticsHelper::isAvailable = true;
         server = std::make_unique<Quorlin::Testing::TestHttpServer>(
             [this](httplib::Server& s, Quorlin::Testing::TestHttpServer& self) {
-                for (const char* path :
-                     {"/common/unique_device_id", "/common/time/sync", "/app_config", "/common/crash/report",
-                      "/common/push/token"}) {
+                for (const char* path : {"/common/unique_device_id", "/common/time/sync", "/app_config",
+                                         "/common/crash/report", "/common/push/token", "/quorlin/result/report"}) {
                     auto handler = [this, &self, path](const httplib::Request& req, httplib::Response& res) {
                         {
                             // The recorder runs before a body is read; bodies are kept here.
@@ -114,6 +113,12 @@ protected:
     std::string LastBody() {
         std::lock_guard lock(mutex);
         return bodies.empty() ? std::string() : bodies.back();
+    }
+
+    // Every request body the scripted routes received, in order.
+    std::vector<std::string> Bodies() {
+        std::lock_guard lock(mutex);
+        return bodies;
     }
 
     size_t CrashReports() { return Korvo::Game::CrashReporter::Instance().Pending().size(); }

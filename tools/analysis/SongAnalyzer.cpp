@@ -75,7 +75,9 @@ SongAnalysis SongAnalyzer::Analyze(std::span<const int16_t> interleaved, int sam
     report(0.85);
 
     const std::vector<float> envelope = OnsetEnvelope(features.flux, features.frameRate);
-    const TempoEstimate tempo = TempoEstimator::Estimate(envelope, features.frameRate);
+    const std::vector<float> lowEnvelope = OnsetEnvelope(features.lowFlux, features.frameRate);
+    const std::vector<float> highEnvelope = OnsetEnvelope(features.highFlux, features.frameRate);
+    const TempoEstimate tempo = TempoEstimator::Estimate(envelope, features.frameRate, lowEnvelope, highEnvelope);
     song.tempoCandidates = tempo.candidates;
     if (tempo.candidates.empty() || song.onsets.empty()) throw AnalysisError("the song has no beat to follow");
     report(0.9);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "tools/analysis/MetricalLevel.h"
+
 namespace Quorlin::Analysis {
 namespace {
 
@@ -75,7 +77,8 @@ std::vector<float> OnsetEnvelope(const std::vector<float>& flux, double frameRat
     return env;
 }
 
-TempoEstimate TempoEstimator::Estimate(const std::vector<float>& envelope, double frameRate) {
+TempoEstimate TempoEstimator::Estimate(const std::vector<float>& envelope, double frameRate,
+                                       const std::vector<float>& lowEnvelope, const std::vector<float>& highEnvelope) {
     TempoEstimate est;
     const std::size_t n = envelope.size();
     const std::size_t minLag = static_cast<std::size_t>(std::floor(60.0 * frameRate / MaxBpm));
@@ -139,6 +142,17 @@ TempoEstimate TempoEstimator::Estimate(const std::vector<float>& envelope, doubl
             p = smooth[w] * (1 - frac) + smooth[w + 1] * frac;
         }
         est.periodFrames[t] = static_cast<float>(p);
+    }
+    if (lowEnvelope.size() >= n && highEnvelope.size() >= n) {
+        const double level =
+            MetricalLevel::Choose({envelope, lowEnvelope, highEnvelope}, est.periodFrames, frameRate, MinBpm, MaxBpm);
+        if (level != 1.0) {
+            for (float& p : est.periodFrames)
+                p = static_cast<float>(p * level);
+            const double bpm = est.candidates.front().bpm / level;
+            est.candidates.insert(est.candidates.begin(), {bpm, 1.0});
+            if (est.candidates.size() > 5) est.candidates.pop_back();
+        }
     }
     return est;
 }

@@ -2,6 +2,8 @@
 // Tempo from the onset envelope's autocorrelation. Every lag of 60–240 BPM is scored by its
 // autocorrelation plus half that of its double (a beat period also repeats at two beats),
 // weighted by a broad preference for moderate tempos; the best peaks are the candidates. The
+// preference picks a pulse, not a level: which of half, once or twice that pulse is the beat
+// is read from the drums afterwards (MetricalLevel). The
 // song is then read in overlapping windows near the winning period, so a song that speeds up
 // or slows down gets a period per frame that follows it.
 #include <cstddef>
@@ -26,8 +28,13 @@ public:
     static constexpr double PreferredBpm = 130.0;
 
     // envelope: the normalised onset envelope (see OnsetEnvelope); frameRate in frames per second.
-    // An envelope too short for two beats at the slowest tempo gives no candidates.
-    static TempoEstimate Estimate(const std::vector<float>& envelope, double frameRate);
+    // An envelope too short for two beats at the slowest tempo gives no candidates. With the
+    // envelopes of the low and the high band as well, the metrical level is checked (see
+    // MetricalLevel) and the period moved to the beat's level; its tempo then heads the
+    // candidates.
+    static TempoEstimate Estimate(const std::vector<float>& envelope, double frameRate,
+                                  const std::vector<float>& lowEnvelope = {},
+                                  const std::vector<float>& highEnvelope = {});
 };
 
 // The flux with its slow level removed and scaled to unit deviation: what tempo and beats read.

@@ -30,6 +30,8 @@
 #include "platform/core/Time.h"
 #include "platform/core/TimerService.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeyInput.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
 
 namespace Quorlin::Platform {
@@ -79,8 +81,10 @@ struct SdlBackend::Impl {
     int64_t drawn = 0;
     int outputWidth = 0, outputHeight = 0;
     std::string audioProblem;
+    int sceneHandler = 0;
 
     ~Impl() {
+        if (sceneHandler != 0) SceneManager::Instance().RemoveActiveSceneChangedHandler(sceneHandler);
         if (nullAudio) nullAudio->Stop();
         if (audio) audio->Stop();
         renderer.reset();
@@ -117,11 +121,15 @@ struct SdlBackend::Impl {
                 quit = true;
                 continue;
             }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+            // While a screen captures a key, the window's own keys are keys like any other.
+            const bool capturing = KeyInput::Instance().Capturing();
+            if (!capturing && e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+                SdlInput::NoteKeyName(e.key.keysym.sym);
                 ToggleFullscreen();
                 continue;
             }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
+            if (!capturing && e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3) {
+                SdlInput::NoteKeyName(e.key.keysym.sym);
                 readout = !readout;
                 continue;
             }
@@ -206,6 +214,10 @@ SdlBackend::SdlBackend(const Options& options) : _impl(std::make_unique<Impl>())
 
     SettingsStore& settings = options.settings ? *options.settings : SettingsStore::Instance();
     m.input.LoadKeys(settings);
+    // Keys rebound in a settings screen apply from the next scene on (the play room opens as a
+    // scene of its own), without a restart.
+    m.sceneHandler = SceneManager::Instance().AddActiveSceneChangedHandler(
+        [&m, store = &settings](const std::string&, const std::string&) { m.input.LoadKeys(*store); });
 
     MainThreadDispatcher::Instance().SetMainThread();
     TimerService::SetCurrent(nullptr); // the real timer thread
@@ -290,6 +302,17 @@ int64_t SdlBackend::Run(int64_t maxFrames) {
 }
 
 void SdlBackend::RequestQuit() { _impl->quit = true; }
+bool SdlBackend::PushFileDrop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = _impl->window ? SDL_GetWindowID(_impl->window) : 0;
+    // The event owns a copy made by SDL's allocator: the handler frees it as it frees a real drop.
+    e.drop.file = SDL_strdup(path.c_str());
+    if (!e.drop.file) return false;
+    if (SDL_PushEvent(&e) == 1) return true;
+    SDL_free(e.drop.file);
+    return false;
+}
 bool SdlBackend::QuitRequested() const { return _impl->quit; }
 void SdlBackend::SetLaneKeyPositions(const std::array<Vec2, 4>& positions) { _impl->input.SetLaneKeyPositions(positions); }
 void SdlBackend::ToggleFullscreen() { _impl->ToggleFullscreen(); }

@@ -67,6 +67,9 @@ public:
     int64_t Run(int64_t maxFrames = -1);
     void RequestQuit();
     bool QuitRequested() const;
+    // Queues the event a desktop sends when a file is dropped on the window, so it arrives
+    // through the next frame's events exactly as a real drop does (tests, developer options).
+    bool PushFileDrop(const std::string& path);
 
     // Canvas positions of the four lane keys' fingers (the app knows the lane geometry).
     void SetLaneKeyPositions(const std::array<Vec2, 4>& positions);

@@ -1,10 +1,12 @@
 #include "platform/backends/sdl/SdlInput.h"
 
 #include <optional>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileDropInput.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/TouchInput.h"
 
@@ -30,6 +32,13 @@ std::optional<Key> CommandKey(SDL_Keycode k) {
 }
 
 } // namespace
+
+void SdlInput::NoteKeyName(SDL_Keycode key) {
+    // Only a name that leads back to the same key is worth storing: it is what the settings
+    // hold and what LoadKeys reads.
+    const char* name = SDL_GetKeyName(key);
+    if (name && *name && SDL_GetKeyFromName(name) == key) KeyInput::Instance().NoteKeyName(name);
+}
 
 SdlInput::SdlInput() { SetWindowSize(540, 960); }
 
@@ -105,6 +114,16 @@ void SdlInput::SetAppPaused(bool paused) {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) NoteKeyName(e.key.keysym.sym);
+        if (KeyInput::Instance().Capturing()) {
+            // The capture takes the key alone; a lane key held before it began still comes up.
+            if (e.type == SDL_KEYUP)
+                for (int i = 0; i < kLaneKeys; ++i)
+                    if (e.key.keysym.sym == _keys[i]) Release(kLaneKeyBase + i);
+            return true;
+        }
+    }
     if (_text.HandleEvent(e, _viewport)) return true;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -149,6 +168,13 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
             return true;
         }
         return false;
+    }
+    case SDL_DROPFILE: {
+        // SDL hands over the path's memory with the event.
+        const std::string path = e.drop.file ? e.drop.file : "";
+        SDL_free(e.drop.file);
+        FileDropInput::Instance().Drop(path);
+        return true;
     }
     case SDL_WINDOWEVENT:
         switch (e.window.event) {

@@ -12,7 +12,9 @@
 //   lifted and every component gets OnApplicationPause(true); focus back / restored sends
 //   OnApplicationPause(false). Each change is sent once.
 // - text input and editing (input methods), editing keys while a text field has focus, and the
-//   mouse wheel / touchpad scroll go through SdlTextInput first.
+//   mouse wheel / touchpad scroll go through SdlTextInput first;
+// - every key that goes down is also noted by its SDL name (KeyInput::NoteKeyName), and while a
+//   key capture is on (KeyInput::Capturing) that is all a key does.
 #include <SDL.h>
 
 #include <array>
@@ -55,6 +57,10 @@ public:
 
     // Starts or stops SDL's text input as a text field gains or loses focus; once per frame.
     void SyncTextInput() { _text.Sync(_viewport); }
+
+    // Notes a key press by its SDL name for KeyInput's capture (names that do not lead back to
+    // the key are left out).
+    static void NoteKeyName(SDL_Keycode key);
 
     // Lifts every finger this class holds (and every engine finger).
     void ReleaseAll();

@@ -8,7 +8,6 @@
 #include "content/hub/SceneHelper.h"
 #include "content/hub/TutorialStage.h"
 #include "content/local/StoragedSpritesManager.h"
-#include "content/local/StoreReviewManager.h"
 #include "content/music/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -21,11 +20,12 @@
 #include "playroom/view/cells/BeatmapCellView.h"
 #include "playroom/view/cells/CellPositionController.h"
 #include "playroom/view/cells/CellStateController.h"
+#include "playroom/view/controller/PlayResultKeeper.h"
 #include "playroom/view/controller/SettingsHaptics.h"
 #include "playroom/view/controller/StoragedCoverLoader.h"
 #include "playroom/view/hud/PlayRoomHealth.h"
-#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
 #include "playroom/view/hud/PlayRoomResultNodes.h"
+#include "playroom/view/hud/PlayRoomReviveAlertContainer.h"
 #include "playroom/view/hud/PlayRoomStartPanel.h"
 #include "playroom/view/hud/PlayRoomTime.h"
 #include "playroom/view/lanes/LaneKeyNames.h"
@@ -206,14 +206,18 @@ bool GameStageController::HandleKey(Key key) {
     // panel's two buttons do.
     Node* revivePanel = ReviveCountdownContainer();
     if (revivePanel != nullptr && revivePanel->ActiveInHierarchy()) {
-        if (confirm) ReviveCountdownContainerContinueButtonClicked();
-        else if (key == Key::Escape) ReviveCountdownContainerCloseButtonClicked();
+        if (confirm)
+            ReviveCountdownContainerContinueButtonClicked();
+        else if (key == Key::Escape)
+            ReviveCountdownContainerCloseButtonClicked();
         return confirm || key == Key::Escape;
     }
     Node* reviveAlert = ReviveAlertContainer();
     if (reviveAlert != nullptr && reviveAlert->ActiveInHierarchy()) {
-        if (confirm) ReviveAlertContinueButtonClicked();
-        else if (key == Key::Escape) ReviveAlertCloseButtonClicked();
+        if (confirm)
+            ReviveAlertContinueButtonClicked();
+        else if (key == Key::Escape)
+            ReviveAlertCloseButtonClicked();
         return confirm || key == Key::Escape;
     }
     if (_gameStateMachine->IsIn<GamePlayingState>()) {
@@ -426,7 +430,7 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
     ViewModel.RefreshProgress(CurrentProgress());
     const ResultSummary summary = ViewModel.GetResultSummary();
     PlayRoomCenter::Instance().SetResultSummary(summary);
-    StoreReviewManager::Instance().RecordOnFinish();
+    if (reason == GameEndingReason::Over) PlayResultKeeper::OnPlayEnded(summary);
 
     PlayEndingRecord record;
     record.reason = reason;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/backends/sdl/KeyNames.h"
 #include "platform/core/SettingsStore.h"
 
 namespace Korvo::Game {
@@ -16,6 +17,8 @@ std::string Lower(std::string s) {
 
 bool Usable(const std::string& name) {
     if (name.find_first_not_of(" \t") == std::string::npos) return false;
+    // A name the window finds no key for plays as the lane's default there, so it shows as that.
+    if (!Quorlin::Platform::IsKeyName(name)) return false;
     const std::string l = Lower(name);
     return l != "escape" && l != "f3" && l != "f11";
 }

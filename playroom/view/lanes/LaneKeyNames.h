@@ -1,8 +1,9 @@
 #pragma once
 // The names of the four lane keys as the player sees them on the start panel. The keys are
 // stored settings ("keyboard_lane_1" .. "keyboard_lane_4", key names such as "D" or "Space";
-// defaults D F J K) which the desktop input reads with the same rules: a blank or reserved name
-// (Escape, F3, F11) keeps that lane's default, and two lanes on one key keep all four defaults.
+// defaults D F J K) which the desktop input reads with the same rules: a blank, unknown or
+// reserved name (Escape, F3, F11) keeps that lane's default, and two lanes on one key keep all
+// four defaults.
 #include <array>
 #include <string>
 

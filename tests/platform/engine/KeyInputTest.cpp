@@ -57,5 +57,39 @@ TEST_F(KeyInputTest, HandlersMayRemoveThemselvesOthersAndPressKeys) {
     EXPECT_FALSE(keys.HasHandlers());
 }
 
+TEST_F(KeyInputTest, TheLastKeyNamedBeforeAFrameIsItsKeyForTheWholeFrame) {
+    EXPECT_EQ(keys.LastKeyName(), "");
+    keys.NoteKeyName("A");
+    keys.NoteKeyName("Left Shift");
+    EXPECT_EQ(keys.LastKeyName(), "") << "names wait for the Input phase, as keys do";
+    keys.Deliver();
+    EXPECT_EQ(keys.LastKeyName(), "Left Shift");
+    keys.Deliver();
+    EXPECT_EQ(keys.LastKeyName(), "") << "a frame without a key has no name";
+}
+
+TEST_F(KeyInputTest, ACaptureForgetsTheKeyThatStartedItAndEndsOnReset) {
+    keys.AddHandler([&](Key k) {
+        if (k == Key::Enter) keys.BeginCapture();
+        return true;
+    });
+    keys.NoteKeyName("Return");
+    keys.Press(Key::Enter);
+    keys.Deliver();
+    EXPECT_TRUE(keys.Capturing());
+    EXPECT_EQ(keys.LastKeyName(), "");
+    keys.NoteKeyName("Q");
+    keys.Deliver();
+    EXPECT_EQ(keys.LastKeyName(), "Q");
+    keys.EndCapture();
+    EXPECT_FALSE(keys.Capturing());
+    keys.BeginCapture();
+    keys.NoteKeyName("W");
+    keys.Reset();
+    EXPECT_FALSE(keys.Capturing());
+    keys.Deliver();
+    EXPECT_EQ(keys.LastKeyName(), "");
+}
+
 } // namespace
 } // namespace Quorlin::Platform

@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Graphic.h"
+#include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/TouchInput.h"
 
 using namespace Quorlin::Platform;
@@ -88,6 +92,45 @@ TEST_F(SdlBackendTest, FunctionKeysToggleTheReadoutAndQuitEndsTheLoop) {
     SDL_PushEvent(&q);
     EXPECT_EQ(backend->Run(100), 0);
     EXPECT_TRUE(backend->QuitRequested());
+}
+
+TEST_F(SdlBackendTest, LaneKeysStoredWhileRunningPlayFromTheNextSceneOn) {
+    const auto assets = std::filesystem::path(::testing::TempDir()) / "quorlin-sdl-backend-assets";
+    std::filesystem::create_directories(assets / "Scenes");
+    std::ofstream(assets / "Scenes" / "Next.json") << R"({"nodes": []})";
+    Engine::Instance().SetAssetsRoot(assets);
+    std::vector<Vec2> downs;
+    TouchInput::Instance().AddFingerDownHandler([&](const Finger& f) { downs.push_back(f.screenPosition); });
+    auto press = [this](SDL_Keycode k) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = k;
+            SDL_PushEvent(&e);
+        }
+        backend->RunFrame();
+    };
+    settings.SetString("keyboard_lane_1", "A");
+    press(SDLK_a);
+    EXPECT_TRUE(downs.empty()) << "the scene that is open keeps the keys it opened with";
+    ASSERT_TRUE(SceneManager::Instance().LoadScene("Next"));
+    backend->RunFrame();
+    press(SDLK_a);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], (Vec2{135, 300}));
+    std::filesystem::remove_all(assets);
+}
+
+TEST_F(SdlBackendTest, DuringAKeyCaptureTheWindowsOwnKeysAreOnlyNamed) {
+    KeyInput::Instance().BeginCapture();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F3;
+    SDL_PushEvent(&e);
+    backend->RunFrame();
+    EXPECT_FALSE(backend->FrameTimeReadoutShown());
+    EXPECT_EQ(KeyInput::Instance().LastKeyName(), "F3");
+    KeyInput::Instance().EndCapture();
 }
 
 } // namespace

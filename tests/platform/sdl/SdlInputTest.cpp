@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileDropInput.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/TouchInput.h"
@@ -165,6 +168,47 @@ TEST_F(SdlInputTest, ALaneKeyOnACommandKeyStaysALaneKey) {
     EXPECT_EQ(commands, 1); // Return only
 }
 
+TEST_F(SdlInputTest, EveryKeyIsNamedAndACaptureTakesKeysFromTheLanesAndTheCommands) {
+    int commands = 0;
+    KeyInput::Instance().AddHandler([&](Quorlin::Platform::Key) { return ++commands > 0; });
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    const Case cases[] = {{SDLK_d, "D"},   {SDLK_a, "A"},           {SDLK_RETURN, "Return"},
+                          {SDLK_UP, "Up"}, {SDLK_KP_4, "Keypad 4"}, {SDLK_LSHIFT, "Left Shift"}};
+    for (const Case& c : cases) {
+        input.HandleEvent(Key(SDL_KEYDOWN, c.key));
+        frames.RunFrame();
+        EXPECT_EQ(KeyInput::Instance().LastKeyName(), c.name);
+        input.HandleEvent(Key(SDL_KEYUP, c.key));
+        input.HandleEvent(Key(SDL_KEYDOWN, c.key, true)); // a repeat names nothing
+        frames.RunFrame();
+        EXPECT_EQ(KeyInput::Instance().LastKeyName(), "") << c.name;
+    }
+    EXPECT_EQ(commands, 1);
+
+    // A lane key held when the capture begins still comes up; nothing pressed during it plays.
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_f));
+    frames.RunFrame();
+    ASSERT_EQ(Fingers().size(), 1u);
+    KeyInput::Instance().BeginCapture();
+    commands = 0;
+    for (SDL_Keycode k : {SDLK_d, SDLK_ESCAPE, SDLK_RETURN}) {
+        EXPECT_TRUE(input.HandleEvent(Key(SDL_KEYDOWN, k)));
+        frames.RunFrame();
+        EXPECT_EQ(KeyInput::Instance().LastKeyName(), SDL_GetKeyName(k));
+    }
+    input.HandleEvent(Key(SDL_KEYUP, SDLK_f));
+    frames.RunFrame();
+    EXPECT_TRUE(Fingers().empty());
+    EXPECT_EQ(commands, 0);
+    KeyInput::Instance().EndCapture();
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
+    frames.RunFrame();
+    EXPECT_EQ(Fingers().size(), 1u) << "after the capture the lanes play again";
+}
+
 class PauseProbe : public Component {
 public:
     std::vector<bool> calls;
@@ -229,6 +273,24 @@ TEST_F(SdlInputTest, LaneKeysComeFromTheStoredSettingsAndBadValuesKeepDefaults) 
     input.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
     frames.RunFrame();
     EXPECT_EQ(Fingers().size(), 1u);
+}
+
+// A dropped file reaches the game-free drop event with its path, once, and takes no finger;
+// the event's memory is SDL's to free (the sanitizer build sees a leak or a double free).
+TEST_F(SdlInputTest, ADroppedFileRaisesTheDropEventWithItsPath) {
+    std::vector<std::string> dropped;
+    const int id = FileDropInput::Instance().Dropped.AddListener([&](const std::string& p) { dropped.push_back(p); });
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup("/music/my song.mp3");
+    EXPECT_TRUE(input.HandleEvent(e));
+    SDL_Event empty{};
+    empty.type = SDL_DROPFILE;
+    empty.drop.file = nullptr;
+    EXPECT_TRUE(input.HandleEvent(empty));
+    FileDropInput::Instance().Dropped.RemoveListener(id);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/music/my song.mp3"}));
+    EXPECT_TRUE(Fingers().empty());
 }
 
 } // namespace

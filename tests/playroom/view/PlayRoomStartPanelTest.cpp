@@ -104,9 +104,10 @@ TEST(LaneKeyNamesTest, ShowsTheConfiguredKeysWithTheDesktopInputsRules) {
         {{nullptr, nullptr, nullptr, nullptr}, "D F J K"},
         {{"q", "w", "o", "p"}, "Q W O P"}, // letters in capitals
         {{"Space", nullptr, nullptr, "Left Shift"}, "Space F J Left Shift"},
-        {{"Escape", "F3", "  ", "f11"}, "D F J K"},    // reserved or blank: the lane's default
-        {{"A", "a", nullptr, nullptr}, "D F J K"},     // two lanes on one key: every default
-        {{"J", nullptr, nullptr, nullptr}, "D F J K"}, // J is the third lane's key already
+        {{"Escape", "F3", "  ", "f11"}, "D F J K"},                     // reserved or blank: the lane's default
+        {{"Nonsense", "Keypad 4", nullptr, nullptr}, "D Keypad 4 J K"}, // no such key: the default
+        {{"A", "a", nullptr, nullptr}, "D F J K"},                      // two lanes on one key: every default
+        {{"J", nullptr, nullptr, nullptr}, "D F J K"},                  // J is the third lane's key already
     };
     for (const Case& c : cases) {
         // An empty store of its own (the directory is never written), not the player's settings.

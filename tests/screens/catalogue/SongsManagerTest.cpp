@@ -1,5 +1,8 @@
 #include "screens/SongsManager.h"
 
+#include "content/records/NewRecord.h"
+#include "content/local/MyMusicStore.h"
+
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/SettingsStore.h"
 #include "services/ServiceHooks.h"
@@ -331,4 +334,110 @@ TEST_F(SongsManagerTest, ProgressOnlyEverRisesInTheSharedEntry) {
     EXPECT_EQ(shared->achievement->topProgress, 100);
 }
 
+TEST_F(SongsManagerTest, ANewBestShowsTheNewRecordAndTheSecondEqualPlayDoesNot) {
+    Answer(Envelope({{"items", {Song("a")}}}));
+    Load();
+    const auto stage = SongsManager::SharedStage(songs.audioModels[0], BeatmapDifficulty::Hard);
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int score;
+        bool newRecord;
+    };
+    // Each play measured against the best before it, which the play then raises: the first play
+    // of the difficulty, a better one, the same again, a worse one, a better one at last.
+    const Case plays[] = {{120, true}, {150, true}, {150, false}, {90, false}, {151, true}};
+    for (const auto& play : plays) {
+        ResultSummary summary;
+        summary.score = play.score;
+        summary.maxScore = 300;
+        summary.progress = 100;
+        const auto before = stage->achievement;
+        EXPECT_EQ(NewRecord::Shows(before, summary.score), play.newRecord) << play.score;
+        songs.RefreshStageModel(*stage, summary);
+    }
+    EXPECT_EQ(stage->achievement->topScore, 151);
+}
+
 } // namespace
+
+namespace {
+
+// A song kept in My music under `root`; its charts are never parsed here.
+std::string KeepSong(const fs::path& root, const std::string& title) {
+    MyMusicCharts charts;
+    charts.title = title;
+    charts.artist = "Me";
+    charts.lengthMs = 30000;
+    charts.bpm = 120;
+    charts.mp3 = Quorlin::Platform::ToBytes("music of " + title);
+    charts.easy = charts.normal = charts.hard = "{}";
+    return MyMusicStore(root).Add(charts).aid;
+}
+
+} // namespace
+
+TEST_F(SongsManagerTest, MyMusicJoinsTheListsAndItsFilterWhileItHoldsASong) {
+    const fs::path root = _dir / "my_music";
+    songs.myMusicRoot = root;
+    Answer(Envelope({{"items", {Song("a", 1, false, 1)}},
+                     {"filters", {{{"id", "1"}, {"type", 1}, {"title", "Pop"}, {"genre", 1}}}}}));
+    Load();
+    // An empty store: no category of its own.
+    EXPECT_EQ(Aids(songs.audioModels), (std::vector<std::string>{"a"}));
+    ASSERT_EQ(songs.filterModels->size(), 2u);
+
+    const std::string mine = KeepSong(root, "Wires");
+    Load();
+    EXPECT_EQ(Aids(songs.audioModels), (std::vector<std::string>{"a", mine}));
+    EXPECT_EQ(Aids(*songs.mainAudioModels), (std::vector<std::string>{"a", mine}));
+    ASSERT_EQ(songs.filterModels->size(), 3u);
+    EXPECT_EQ(songs.filterModels->front().id, "-9999");
+    EXPECT_EQ(songs.filterModels->back().title, "My music");
+    const auto category = songs.GetSonglistBy(songs.filterModels->back());
+    ASSERT_EQ(Aids(*category), (std::vector<std::string>{mine}));
+    const auto stage = SongsManager::SharedStage(category->front(), BeatmapDifficulty::Hard);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->stage->sid, mine + "_hard");
+    // The "new" tag filter does not pick up the player's songs.
+    FilterModel fresh;
+    fresh._type = 2;
+    fresh.tag = 1;
+    EXPECT_EQ(Aids(*songs.GetSonglistBy(fresh)), (std::vector<std::string>{"a"}));
+
+    // A refresh that changes no filter keeps the filter list object a screen may hold.
+    const auto filters = songs.filterModels;
+    songs.RefreshMainSonglist();
+    EXPECT_EQ(songs.filterModels, filters);
+
+    // A refresh keeps the song's object, so a play's progress stays with it.
+    ResultSummary summary;
+    summary.progress = 70;
+    songs.RefreshStageModel(*stage, summary);
+    songs.RefreshMainSonglist();
+    EXPECT_EQ(songs.audioModels.back().get(), category->front().get());
+    EXPECT_EQ(songs.audioModels.back()->hard->achievement->topProgress, 70);
+
+    // Removed: gone from the lists and the filters at the next refresh, without a catalogue load.
+    ASSERT_TRUE(MyMusicStore(root).Remove(mine));
+    songs.RefreshMainSonglist();
+    EXPECT_EQ(Aids(songs.audioModels), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(Aids(*songs.mainAudioModels), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(songs.filterModels->size(), 2u);
+}
+
+TEST_F(SongsManagerTest, MyMusicIsThereBeforeAnyCatalogueLoadAndAServerSongKeepsItsId) {
+    const fs::path root = _dir / "my_music";
+    const std::string mine = KeepSong(root, "Offline");
+    songs.myMusicRoot = root;
+    // Offline: the catalogue never loaded, the player's songs are listed all the same.
+    songs.RefreshMainSonglist();
+    EXPECT_EQ(Aids(songs.audioModels), (std::vector<std::string>{mine}));
+    ASSERT_EQ(songs.filterModels->size(), 2u);
+    EXPECT_EQ(songs.filterModels->front().id, "-9999");
+
+    // A server entry of the same id shows once: the server's.
+    Answer(Envelope({{"items", {Song(mine, 4)}}}));
+    Load();
+    ASSERT_EQ(songs.audioModels.size(), 1u);
+    EXPECT_EQ(songs.audioModels[0]->genre, 4);
+}
