@@ -1,5 +1,6 @@
 #include "ads/HouseAdOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -7,6 +8,7 @@
 #include "platform/engine/Graphic.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Sprite.h"
 
 namespace Korvo::Ads {
 
@@ -34,6 +36,28 @@ HouseAdOverlay* HouseAdOverlay::Show(bool rewarded, std::function<double()> coun
                 if (overlay->_close) overlay->_close();
             });
     overlay->Refresh();
+    return overlay;
+}
+
+HouseAdOverlay* HouseAdOverlay::Show(bool rewarded, std::shared_ptr<const Sprite> picture, const std::string& text,
+                                     std::function<double()> countdownLeft, std::function<void()> close) {
+    HouseAdOverlay* overlay = Show(rewarded, std::move(countdownLeft), std::move(close));
+    if (overlay == nullptr) return nullptr;
+    Node* root = overlay->GetNode();
+    if (Node* creative = root->FindPath("Card/Creative"); creative != nullptr && picture) {
+        const Vec2 box = creative->Size();
+        const float w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
+        if (w > 0 && h > 0) {
+            const float scale = std::min(box.x / w, box.y / h);
+            creative->SetSize({w * scale, h * scale});
+        }
+        if (auto* image = creative->GetComponent<Image>()) image->SetSprite(std::move(picture));
+        // The served picture carries its own headline and art.
+        for (const char* child : {"Headline", "Lanes"})
+            if (Node* n = creative->Find(child)) n->SetActive(false);
+    }
+    if (Node* body = root->FindPath("Card/Body"))
+        if (auto* t = body->GetComponent<Text>()) t->SetText(text);
     return overlay;
 }
 

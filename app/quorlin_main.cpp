@@ -13,6 +13,7 @@
 #include "app/commands/DeepLinkInbox.h"
 #include "app/commands/FlowCommand.h"
 #include "app/commands/MyMusicCommand.h"
+#include "app/commands/PlayServer.h"
 #include "app/commands/StagesCommand.h"
 #include "app/commands/WindowCommand.h"
 #include "app/play/PlayCommand.h"
@@ -106,13 +107,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A play is self-contained: no services, no server; the data folder only when one is given
-    // (the window reads its key settings there).
+    // (the window reads its key settings there). With --ads its advertisements come from the
+    // game's server (PlayServer).
     if (command == "play") {
-        if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;
+        const std::vector<std::string> playArgs(g.rest.begin() + 1, g.rest.end());
+        const bool withServer = PlayServer::Wanted(playArgs);
+        if ((g.dataDirGiven || withServer) && !PrepareDataDir(g.dataDir)) return 1;
+        // Declared before the play: the play's scenes and services end before the server.
+        PlayServer server;
+        if (withServer && !server.Start(playArgs)) return 1;
         // With a data folder the play's replay is kept there too.
-        return Quorlin::Play::RunPlayCommand(
-            std::vector<std::string>(g.rest.begin() + 1, g.rest.end()), QUORLIN_ASSETS_DIR, std::cout, std::cerr,
-            g.dataDirGiven ? Quorlin::Platform::AppPaths::DataDir() / "replays" : std::filesystem::path{});
+        return Quorlin::Play::RunPlayCommand(playArgs, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
+                                             g.dataDirGiven ? Quorlin::Platform::AppPaths::DataDir() / "replays"
+                                                            : std::filesystem::path{});
     }
     if (command == "replay") {
         if (g.dataDirGiven && !PrepareDataDir(g.dataDir)) return 1;

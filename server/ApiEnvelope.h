@@ -21,6 +21,7 @@ enum class ApiStatus : int {
     ServerError = -7,    // 500: storage failure
     TooMany = -8,        // 429: over a per-device quota (events per day)
     Busy = -9,           // 503: too much at once (uploads being decoded, connections)
+    Refused = -10,       // 409: the request contradicts what is stored (a second reward)
 };
 
 class ApiEnvelope {
@@ -53,6 +54,8 @@ public:
             return 429;
         case ApiStatus::Busy:
             return 503;
+        case ApiStatus::Refused:
+            return 409;
         }
         return 500;
     }
@@ -74,6 +77,8 @@ public:
             return ApiStatus::TooMany;
         case 503:
             return ApiStatus::Busy;
+        case 409:
+            return ApiStatus::Refused;
         default:
             return httpStatus < 500 ? ApiStatus::Malformed : ApiStatus::ServerError;
         }

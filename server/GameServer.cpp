@@ -105,6 +105,9 @@ void GameServer::Start(GameServerConfig config) {
     } catch (const Http::HttpServerError& e) {
         throw GameServerError(e.what());
     }
+    c.publicBase = c.config.publicUrl.empty() ? BaseUrl() : c.config.publicUrl;
+    while (!c.publicBase.empty() && c.publicBase.back() == '/')
+        c.publicBase.pop_back();
     c.store.PublishUnder(c.config.publicUrl.empty() ? BaseUrl() : c.config.publicUrl);
     c.catalogue.Build(c.store);
     // The socket is listening already, so connections made from here on are queued.

@@ -8,6 +8,7 @@
 //   ... http://127.0.0.1:<server.Port()> ...
 //   server.Stop();                       // also done by the destructor
 #include "server/DefaultAdConfig.h"
+#include "server/HouseAdSettings.h"
 #include "server/RequestDrill.h"
 #include "server/http/HttpLimits.h"
 #include "services/RequestSignature.h"
@@ -40,7 +41,8 @@ struct GameServerConfig {
     std::size_t replayCacheEntries = 1u << 20; // accepted salts remembered (about 200 MB at most)
     // Sizes, counts and deadlines of the HTTP front end; its maxBodyBytes is maxBodyBytes above.
     Http::HttpLimits limits;
-    AdUnitSettings adUnits; // the built-in ad configuration's units
+    AdUnitSettings adUnits;   // the built-in ad configuration's units
+    HouseAdSettings houseAds; // the server's own ad network: fill and failure rates, caps
     // One line per request; empty: the debug log.
     std::function<void(const std::string&)> requestLog;
     // Unix time in ms; empty: the system clock. Tests fix it.

@@ -1,5 +1,7 @@
 #include "server/ServerOptions.h"
 
+#include "server/HouseAdOptions.h"
+
 #include <charconv>
 #include <filesystem>
 
@@ -37,7 +39,8 @@ std::string ServerOptions::Usage() {
            "  --max-client-connections N  open connections from one address (default 512)\n"
            "  --max-device-events-per-day N  events one device may upload in a day (default 20000)\n"
            "  --fail-first PATH=N  answer the first N requests to PATH with 503 (drills of the\n"
-           "                     clients' retries; may be given more than once)\n"
+           "                     clients' retries; may be given more than once)\n" +
+           std::string(HouseAdOptions::Usage()) +
            "  --help             this text\n"
            "\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
@@ -75,11 +78,12 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             o.help = true;
             return o;
         }
-        const bool known =
-            name == "--host" || name == "--port" || name == "--content" || name == "--db" || name == "--sign-key" ||
-            name == "--public-url" || name == "--ad-salt" || name == "--idle-timeout-ms" ||
-            name == "--header-timeout-ms" || name == "--body-timeout-ms" || name == "--max-connections" ||
-            name == "--max-client-connections" || name == "--max-device-events-per-day" || name == "--fail-first";
+        const bool known = name == "--host" || name == "--port" || name == "--content" || name == "--db" ||
+                           name == "--sign-key" || name == "--public-url" || name == "--ad-salt" ||
+                           name == "--idle-timeout-ms" || name == "--header-timeout-ms" ||
+                           name == "--body-timeout-ms" || name == "--max-connections" ||
+                           name == "--max-client-connections" || name == "--max-device-events-per-day" ||
+                           name == "--fail-first" || HouseAdOptions::Knows(name);
         if (!known) {
             o.error = "unknown option " + name;
             return o;
@@ -121,6 +125,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             DrillRule rule;
             if (!RequestDrill::ParseRule(*value, rule, o.error)) return o;
             o.config.failFirst.push_back(std::move(rule));
+        } else if (HouseAdOptions::Knows(name)) {
+            if (!HouseAdOptions::Apply(name, *value, o.config.houseAds, o.error)) return o;
         } else {
             int64_t n = 0;
             if (!ParseNumber(*value, n) || n < 1 || n > 3'600'000) {

@@ -50,6 +50,7 @@ bool LocalServerBootstrap::StartIfNeeded(const LocalServerOptions& options) {
     config.databasePath = (dataDir / kDatabaseFileName).string();
     config.signatureConstant = NetSettings::SignatureConstant();
     config.requestLog = options.requestLog;
+    if (options.houseAds) config.houseAds = *options.houseAds;
     // The game's own clock: requests are signed with its time, which headless runs make virtual.
     config.clockMs = options.clockMs ? options.clockMs : [] { return Platform::Time::WallClockMs(); };
 

@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "server/HouseAdSettings.h"
 
 namespace Quorlin::Server {
 class GameServer;
@@ -30,6 +33,9 @@ struct LocalServerOptions {
     // The server's clock (ms since 1970); empty: the game's own wall clock, which headless runs
     // make virtual, so a run's requests and the time its server keeps agree.
     std::function<int64_t()> clockMs;
+    // How the server's own ad network serves (fill and failure rates, seed, countdown); none:
+    // the server's defaults.
+    std::optional<Server::HouseAdSettings> houseAds;
 };
 
 class LocalServerBootstrap {

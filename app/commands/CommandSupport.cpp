@@ -94,9 +94,15 @@ bool CheckScreenshotPath(const std::string& file) {
 }
 
 bool StartLocalServer(LocalServerBootstrap& local, const std::string& contentDir) {
+    return StartLocalServer(local, contentDir, std::nullopt);
+}
+
+bool StartLocalServer(LocalServerBootstrap& local, const std::string& contentDir,
+                      const std::optional<Server::HouseAdSettings>& houseAds) {
     try {
         LocalServerOptions options;
         options.contentDir = contentDir;
+        options.houseAds = houseAds;
         local.StartIfNeeded(options);
         return true;
     } catch (const Quorlin::Server::GameServerError& e) {

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces every sub-command of `quorlin` shares.
+#include <optional>
 #include <string>
 
 #include "app/bootstrap/LocalServerBootstrap.h"
@@ -27,6 +28,9 @@ bool CheckScreenshotPath(const std::string& file);
 // Starts the in-process server when no API host is configured; false (with the reason on
 // standard error) when it cannot start.
 bool StartLocalServer(LocalServerBootstrap& local, const std::string& contentDir);
+// The same with the house-ad network serving as `houseAds` says.
+bool StartLocalServer(LocalServerBootstrap& local, const std::string& contentDir,
+                      const std::optional<Server::HouseAdSettings>& houseAds);
 
 // Says so on standard error when the window has no audio output (the game plays on silently).
 void ReportAudioProblem(const std::string& problem);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/commands/CommandSupport.h"
+#include "app/commands/HouseAdServing.h"
 #include "app/commands/PushStartup.h"
 #include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
@@ -231,7 +232,8 @@ int RunHeadless(const FlowArguments& args) {
     }
 
     LocalServerBootstrap local;
-    if (!StartLocalServer(local, args.contentDir)) return 1;
+    // --ads says how the local server's own ad network serves this run.
+    if (!StartLocalServer(local, args.contentDir, HouseAdServingFor(*options))) return 1;
     int status = 0;
     auto stage = ResolveStage(args.sid, status);
     if (status != 0) return status;

@@ -1,5 +1,6 @@
 #include "app/play/PlayMoment.h"
 
+#include "ads/HouseAdOverlay.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
 #include "platform/engine/Node.h"
@@ -34,11 +35,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "revive") return PlayMoment::Revive;
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
+    if (name == "ad") return PlayMoment::Ad;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -52,6 +54,8 @@ bool IsAtPlayMoment(PlayMoment moment) {
         auto* scene = Quorlin::Platform::SceneManager::Instance().ActiveScene();
         return SceneHelper::IsInScene(SceneHelper::kMainRoom) && scene && scene->FindPath("Canvas/SetPanel");
     }
+    case PlayMoment::Ad:
+        return Quorlin::Platform::SceneManager::Instance().FindObjectOfType<Korvo::Ads::HouseAdOverlay>() != nullptr;
     default:
         break;
     }

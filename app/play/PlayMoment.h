@@ -10,15 +10,16 @@
 //   paused     the pause screen is open
 //   revive     the revive offer (its countdown or its alert) is open
 //   mainroom   the main list ("MainRoom") is active
+//   ad         an advertisement's card is on screen (the window's house ads)
 #include <optional>
 #include <string_view>
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Ad };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, start, countdown, playing, paused, revive, mainroom, settings" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom, settings, ad" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

@@ -1,15 +1,16 @@
 #include "content/pack/PackCatalogue.h"
+#include "content/pack/PackHouseAds.h"
 
-#include "platform/core/JsonDepth.h"
-#include "content/records/AudioModel.h"
 #include "content/fetch/DecryptorUtils.h"
-#include "content/records/FilterModel.h"
-#include "content/records/StageListData.h"
 #include "content/pack/CoverArt.h"
 #include "content/pack/PackError.h"
 #include "content/pack/PackFiles.h"
 #include "content/pack/PackSynth.h"
 #include "content/pack/PackValidate.h"
+#include "content/records/AudioModel.h"
+#include "content/records/FilterModel.h"
+#include "content/records/StageListData.h"
+#include "platform/core/JsonDepth.h"
 #include "platform/crypto/Md5.h"
 
 #include <nlohmann/json.hpp>
@@ -419,6 +420,8 @@ CatalogueSummary BuildCatalogue(const fs::path& srcDir, const fs::path& outDir, 
         for (int k = 0; k < 2; ++k) {
             if (configs[k]) WriteFileAtomically(temp / configNames[k], *configs[k]);
         }
+        // The server's own ad network serves these cards.
+        WriteHouseAds(temp);
         options.progress("writing " + outDir.string());
         Publish(temp, outDir);
         return summary;
@@ -445,6 +448,7 @@ PackCommand CatalogueCommand() {
              "  files/<aid>.bpmd        encrypted music of every song\n"
              "  files/covers/<aid>.png  the song's cover (drawn when the source has none)\n"
              "  app_config.json, ad_config.json   copied when SRC_DIR has them\n"
+             "  house_ads.json, files/house_ads/   the game's own advertisements (see house-ads)\n"
              "Addresses in the records start with URL (default http://127.0.0.1:8080).\n"
              "The output is built beside OUT_DIR and renamed into place, so a failure leaves\n"
              "OUT_DIR as it was. An existing OUT_DIR is replaced only if it is empty or holds\n"

@@ -4,6 +4,7 @@
 #include "content/pack/PackChart.h"
 #include "content/pack/PackCrypt.h"
 #include "content/pack/PackError.h"
+#include "content/pack/PackHouseAds.h"
 #include "content/pack/PackSynth.h"
 #include "content/pack/PackValidate.h"
 
@@ -90,6 +91,7 @@ PackTool::PackTool() {
     AddCommand(SynthCommand());
     AddCommand(CatalogueCommand());
     AddCommand(ChartCommand());
+    AddCommand(HouseAdsCommand());
 }
 
 void PackTool::AddCommand(PackCommand command) {

@@ -105,6 +105,13 @@ std::shared_ptr<const Sprite> DecodeImageBytes(std::string name, std::string_vie
                 std::to_string(maxSide) + " per side";
         return nullptr;
     }
+    // A failed decode leaves its message in SDL's per-thread storage, which SDL frees only for
+    // threads it started itself; on a worker of ours it would be lost when the pool stops.
+    struct WorkerTlsCleanup {
+        ~WorkerTlsCleanup() {
+            if (WorkerPool::Instance().IsWorkerThread()) SDL_TLSCleanup();
+        }
+    } tlsCleanup;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = std::string("cannot read the image bytes: ") + SDL_GetError();

@@ -6,6 +6,7 @@
 #include "server/routes/DeviceRoutes.h"
 #include "server/routes/EventRoutes.h"
 #include "server/routes/FileRoute.h"
+#include "server/routes/HouseAdRoutes.h"
 #include "server/routes/PushRoutes.h"
 #include "server/routes/RemoteConfigRoute.h"
 #include "server/routes/ServerContext.h"
@@ -22,6 +23,7 @@ RouteTable::RouteTable(ServerContext& c) {
     FileRoute& files = Own<FileRoute>(c);
     RemoteConfigRoute& remoteConfig = Own<RemoteConfigRoute>(c);
     CrashReportRoute& crashReports = Own<CrashReportRoute>(c);
+    HouseAdRoutes& houseAds = Own<HouseAdRoutes>(c);
     PushRoutes& pushes = Own<PushRoutes>(c);
 
     // The API: every route signed and answered with the envelope.
@@ -42,6 +44,12 @@ RouteTable::RouteTable(ServerContext& c) {
           ApiRoute::WrapText(c, [&](const ApiRequest&) { return remoteConfig.DataText(); }));
     r.Add("POST", CrashReportRoute::kPath,
           ApiRoute::Wrap(c, [&](const ApiRequest& a) { return crashReports.Accept(a); }));
+    r.Add("POST", HouseAdRoutes::kRequestPath,
+          ApiRoute::Wrap(c, [&](const ApiRequest& a) { return houseAds.Request(a); }));
+    r.Add("POST", HouseAdRoutes::kImpressionPath,
+          ApiRoute::Wrap(c, [&](const ApiRequest& a) { return houseAds.Impression(a); }));
+    r.Add("POST", HouseAdRoutes::kRewardPath,
+          ApiRoute::Wrap(c, [&](const ApiRequest& a) { return houseAds.Reward(a); }));
     r.Add("POST", "/service/log/event", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return events.Upload(a); }));
 
     // The content store: plain downloads.

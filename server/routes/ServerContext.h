@@ -20,6 +20,9 @@ struct ServerContext {
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;
     std::unique_ptr<PushQueue> pushes; // the pushes waiting for their devices
+    // The address relative content URLs are published under (no trailing slash); set once the
+    // listener is bound, before the first request.
+    std::string publicBase;
 
     int64_t Now() const {
         if (config.clockMs) return config.clockMs();

@@ -57,9 +57,11 @@ TEST_F(ShutdownTest, APlayEndsCleanlyInEachOfItsMoments) {
         // One blood and nobody pressing: the first miss opens the revive offer.
         {"window, revive offer",
          {"play", "--beatmap", beatmap, "--music", music, "--hp", "1", "--ads", "fill", "--software", "--quit-at",
-          "revive"}},
+          "revive", "--data-dir", DataDir("window-revive")}},
+        // With --ads the play starts the game's server: it ends with the run too.
         {"headless, revive offer",
-         {"play", "--headless", "--beatmap", beatmap, "--hp", "1", "--ads", "fill", "--quit-at", "revive"}},
+         {"play", "--headless", "--beatmap", beatmap, "--hp", "1", "--ads", "fill", "--quit-at", "revive", "--data-dir",
+          DataDir("headless-revive")}},
         {"headless, the whole tutorial", {"play", "--headless", "--tutorial", "--autoplay", "--json"}},
     };
     for (const auto& c : cases) {

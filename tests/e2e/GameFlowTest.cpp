@@ -147,12 +147,17 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
         EXPECT_LE(v, 90);
     }
     EXPECT_TRUE(std::is_sorted(feed.begin(), feed.end()));
-    // The play room's cover loads on its own through the web cache, whenever it arrives.
-    auto withoutCovers = [](std::vector<std::string> paths) {
-        std::erase_if(paths, [](const std::string& path) { return path.rfind("/files/covers/", 0) == 0; });
+    // What loads beside the play is not the stage's content: the play room's cover (through the
+    // web cache, whenever it arrives) and the advertisements (the house-ad network's requests and
+    // pictures).
+    auto notStageContent = [](std::vector<std::string> paths) {
+        std::erase_if(paths, [](const std::string& path) {
+            return path.rfind("/files/covers/", 0) == 0 || path.rfind("/house_ads/", 0) == 0 ||
+                   path.rfind("/files/house_ads/", 0) == 0;
+        });
         return paths;
     };
-    const auto downloaded = withoutCovers(TakeRequests());
+    const auto downloaded = notStageContent(TakeRequests());
     EXPECT_EQ(std::count(downloaded.begin(), downloaded.end(), "/quorlin/stage/info"), 1);
     EXPECT_EQ(std::count_if(downloaded.begin(), downloaded.end(),
                             [](const std::string& path) { return path.rfind("/files/", 0) == 0; }),
@@ -168,7 +173,7 @@ TEST_F(GameFlowTest, UncachedStageDownloadsThroughTenToNinetyAndCachedOneOnlyRef
     second.Begin(stage);
     ASSERT_EQ(second.Run(), HeadlessFlow::Stop::Played);
     ExpectAllPerfect(second);
-    std::vector<std::string> again = withoutCovers(TakeRequests());
+    std::vector<std::string> again = notStageContent(TakeRequests());
     std::erase(again, "/service/log/event");
     std::erase(again, "/quorlin/result/report");
     EXPECT_EQ(again, (std::vector<std::string>{"/quorlin/stage/info"}));
@@ -246,8 +251,8 @@ const FailureCase kFailures[] = {
      [](GameFlowTest& t, const StageModel& s) {
          auto& self = static_cast<GameFlowFailureTest&>(t);
          const fs::path file = self.File(*s.stage->beatmapData);
-         const auto bytes = DecryptorUtils::Encryptor(file.filename().string(),
-                                                      Quorlin::Platform::AsBytes(std::string(4096, 'x')));
+         const auto bytes =
+             DecryptorUtils::Encryptor(file.filename().string(), Quorlin::Platform::AsBytes(std::string(4096, 'x')));
          return Replace(file, Quorlin::Platform::ToString(bytes));
      }},
     {"ServerUnreachable",

@@ -149,8 +149,9 @@ TEST_F(LocalizationTest, TheThreeTablesCarryTheSameKeysAndEveryKeyTheCodeAsksFor
         std::set<std::string> seen;
         const auto doc =
             nlohmann::json::parse(in, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& v) {
-                if (depth == 1 && event == nlohmann::json::parse_event_t::key)
+                if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
                     EXPECT_TRUE(seen.insert(v.get<std::string>()).second) << lang << ": " << v << " twice";
+                }
                 return true;
             });
         std::set<std::string> out;

@@ -80,3 +80,26 @@ TEST(ServerOptions, ReadsTheLimitsAndRefusesNonsense) {
     for (const char* bad : {"0", "-1", "x", "3600001"})
         EXPECT_FALSE(ServerOptions::Parse({"--header-timeout-ms", bad}, Env({})).error.empty()) << bad;
 }
+
+TEST(ServerOptions, ReadsTheHouseAdNetworkAndRefusesNonsense) {
+    const auto o =
+        ServerOptions::Parse({"--ad-fill-rate", "0.25", "--ad-fail-rate=1", "--ad-seed", "18446744073709551615",
+                              "--ad-countdown-ms", "0", "--max-device-ad-requests-per-day=7"},
+                             Env({}));
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_DOUBLE_EQ(o.config.houseAds.fillRate, 0.25);
+    EXPECT_DOUBLE_EQ(o.config.houseAds.failRate, 1.0);
+    EXPECT_EQ(o.config.houseAds.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.config.houseAds.countdownMs, 0);
+    EXPECT_EQ(o.config.houseAds.maxRequestsPerDevicePerDay, 7);
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--ad-fill-rate", "1.5"},
+                                                  {"--ad-fail-rate", "-0.1"},
+                                                  {"--ad-fill-rate", "nan"},
+                                                  {"--ad-fill-rate", ""},
+                                                  {"--ad-seed", "-1"},
+                                                  {"--ad-seed", "x"},
+                                                  {"--ad-countdown-ms", "3600001"},
+                                                  {"--max-device-ad-requests-per-day", "1e3"}}) {
+        EXPECT_FALSE(ServerOptions::Parse(wrong, Env({})).error.empty()) << wrong[0] << " " << wrong[1];
+    }
+}
