@@ -175,7 +175,11 @@ bool Setting::KeyPressed(P::Key key) {
         DialogKeys::Press(closeButton.Get());
         return true;
     case P::Key::Tab:
+    case P::Key::Down:
         MoveKeyboardFocus(1);
+        return true;
+    case P::Key::Up:
+        MoveKeyboardFocus(-1);
         return true;
     case P::Key::Enter:
         if (field && field->IsFocused()) {

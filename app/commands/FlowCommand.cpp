@@ -30,8 +30,8 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/engine/Engine.h"
-#include "screens/MainRoomHolder.h"
 #include "screens/MyMusicDrop.h"
+#include "screens/main/MainViewController.h"
 
 namespace Quorlin::App {
 
@@ -294,7 +294,7 @@ int RunInWindow(const FlowArguments& args) {
         ReportAudioProblem(backend.AudioProblem());
         backend.SetLaneKeyPositions(Quorlin::Play::LaneKeyPositions(1080.0f));
         GameFlow::Prepare();
-        Korvo::Game::MainRoomHolder::OpenSettingsOnStart(args.openSettings);
+        Korvo::Game::MainViewController::OpenSettingsOnStart(args.openSettings);
         GameFlow::AttachControllers({});
         PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Desktop);
         if (stage)

@@ -24,7 +24,7 @@
 #include "screens/I18N.h"
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
-#include "screens/MainRoomHolder.h"
+#include "screens/main/MainViewController.h"
 #include "screens/Setting.h"
 #include "screens/MyMusicDrop.h"
 #include "screens/SongsManager.h"
@@ -58,7 +58,7 @@ void GameFlow::Prepare() {
     GameBeatmapCellDefine::RegisterComponents();
     RegisterDialogComponents();
     LoadingPresenter::Register();
-    MainRoomHolder::Register();
+    MainViewController::Register();
     RegisterSettingComponents();
     EndRoomHolder::Register();
     SplashPresenter::Register();

@@ -17,7 +17,8 @@ bool Number(const std::string& word, double& out) {
 }
 
 bool KnownKey(const std::string& name) {
-    for (const auto key : {Platform::Key::Enter, Platform::Key::Space, Platform::Key::Escape, Platform::Key::Tab})
+    for (const auto key : {Platform::Key::Enter, Platform::Key::Space, Platform::Key::Escape, Platform::Key::Tab,
+                           Platform::Key::Up, Platform::Key::Down})
         if (name == Platform::KeyName(key)) return true;
     return false;
 }
@@ -104,7 +105,7 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction& a, std::string
         a.kind = K::Key;
         if (!r.Count(2, 2, "key NAME")) return false;
         if (!KnownKey(w[1])) {
-            error = "unknown key '" + w[1] + "' (Enter, Space, Escape, Tab)";
+            error = "unknown key '" + w[1] + "' (Enter, Space, Escape, Tab, Up, Down)";
             return false;
         }
         a.target = w[1];

@@ -46,7 +46,7 @@ std::vector<Quorlin::Play::InputEvent> TouchesOf(const Script& script) {
 }
 
 P::Key KeyNamed(const std::string& name) {
-    for (const auto key : {P::Key::Enter, P::Key::Space, P::Key::Escape, P::Key::Tab})
+    for (const auto key : {P::Key::Enter, P::Key::Space, P::Key::Escape, P::Key::Tab, P::Key::Up, P::Key::Down})
         if (name == P::KeyName(key)) return key;
     return P::Key::Escape;
 }

@@ -3,10 +3,12 @@
 #include "ads/HouseAdOverlay.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/GameState.h"
 #include "playroom/view/controller/GameStageController.h"
+#include "screens/main/MainViewController.h"
 
 namespace Quorlin::Play {
 
@@ -36,11 +38,12 @@ std::optional<PlayMoment> ParsePlayMoment(std::string_view name) {
     if (name == "mainroom") return PlayMoment::MainRoom;
     if (name == "settings") return PlayMoment::Settings;
     if (name == "ad") return PlayMoment::Ad;
+    if (name == "songs") return PlayMoment::Songs;
     return std::nullopt;
 }
 
 const char* PlayMomentNames() {
-    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad";
+    return "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs";
 }
 
 bool IsAtPlayMoment(PlayMoment moment) {
@@ -56,6 +59,20 @@ bool IsAtPlayMoment(PlayMoment moment) {
     }
     case PlayMoment::Ad:
         return Quorlin::Platform::SceneManager::Instance().FindObjectOfType<Korvo::Ads::HouseAdOverlay>() != nullptr;
+    case PlayMoment::Songs: {
+        // A frame after the rows were bound, so a picture of it shows them.
+        auto* screen = Korvo::Game::MainViewController::Current();
+        static int64_t shownSince = -1;
+        const bool shown = SceneHelper::IsInScene(SceneHelper::kMainRoom) && screen && !screen->ShownSongs()->empty() &&
+                           screen->scroller && screen->scroller->LiveRowCount() > 2;
+        if (!shown) {
+            shownSince = -1;
+            return false;
+        }
+        const int64_t frame = Quorlin::Platform::Time::FrameCount();
+        if (shownSince < 0) shownSince = frame;
+        return frame - shownSince >= 2;
+    }
     default:
         break;
     }

@@ -11,15 +11,16 @@
 //   revive     the revive offer (its countdown or its alert) is open
 //   mainroom   the main list ("MainRoom") is active
 //   ad         an advertisement's card is on screen (the window's house ads)
+//   songs      the main list shows the songs of the loaded catalogue
 #include <optional>
 #include <string_view>
 
 namespace Quorlin::Play {
 
-enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Ad };
+enum class PlayMoment { Loading, Start, Countdown, Playing, Paused, Revive, MainRoom, Settings, Ad, Songs };
 
 std::optional<PlayMoment> ParsePlayMoment(std::string_view name);
-// "loading, start, countdown, playing, paused, revive, mainroom, settings, ad" (for error messages).
+// "loading, start, countdown, playing, paused, revive, mainroom, settings, ad, songs" (for error messages).
 const char* PlayMomentNames();
 
 // Whether the game is at `moment` now (main thread, between frames or inside one).

@@ -16,6 +16,10 @@ const char* KeyName(Key key) {
         return "Escape";
     case Key::Tab:
         return "Tab";
+    case Key::Up:
+        return "Up";
+    case Key::Down:
+        return "Down";
     }
     return "?";
 }

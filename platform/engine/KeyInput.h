@@ -19,6 +19,8 @@ enum class Key {
     Space,
     Escape, // also the pause request of a window (the back key of a phone)
     Tab,
+    Up, // arrow keys: moving a highlight through a list
+    Down,
 };
 
 const char* KeyName(Key key);

@@ -31,6 +31,8 @@ RouteTable::RouteTable(ServerContext& c) {
     r.Add("GET", "/quorlin/stage/info", ApiRoute::WrapText(c, [&](const ApiRequest& a) { return stages.Info(a); }));
     r.Add("POST", "/quorlin/stage/unlocking",
           ApiRoute::Wrap(c, [&](const ApiRequest& a) { return stages.Unlocking(a); }));
+    // The game's main list reports here; the older path above stays for clients that use it.
+    r.Add("POST", "/quorlin/song/unlock", ApiRoute::Wrap(c, [&](const ApiRequest& a) { return stages.Unlocking(a); }));
     r.Add("POST", "/quorlin/result/report",
           ApiRoute::Wrap(c, [&](const ApiRequest& a) { return stages.ResultReport(a); }));
     r.Add("GET", "/common/unique_device_id",

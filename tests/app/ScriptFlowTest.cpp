@@ -184,7 +184,9 @@ TEST_F(ScriptFlowTest, RetryAfterAFailedAppConfigurationCompletesTheLaunchWithEa
 TEST_F(ScriptFlowTest, AFailedExpectationEndsTheRunWithItsLineAndWhatWasSeen) {
     const ProgramResult r = RunScript(DataDir("d"), ScriptPath("wrong_text.script"));
     EXPECT_EQ(r.status, 1) << r.Describe();
-    EXPECT_NE(r.err.find("script line 2: expect text: Canvas/Card/Title reads \"Songs\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script line 3: expect text: Canvas/List/Content/[Header]/Title reads \"QUORLIN\""),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(ScriptFlowTest, ActionsThatFindNothingFailWithTheReason) {

@@ -16,7 +16,6 @@
 #include "platform/crypto/Bytes.h"
 #include "platform/engine/SceneManager.h"
 #include "screens/I18N.h"
-#include "screens/MainRoomHolder.h"
 #include "services/NetSettings.h"
 
 namespace QuorlinE2e {
@@ -210,8 +209,9 @@ TEST_F(GameFlowTest, APlayRoomsDriverGoesWhenTheNextRoomOpens) {
     const std::weak_ptr<const Quorlin::Play::PlayDriver> first = f.CurrentDriver();
     ASSERT_FALSE(first.expired());
 
-    // The guide again (as the main list's button plays it): a second room, a second driver.
-    MainRoomHolder::StartGuide();
+    // The guide again: a second room, a second driver.
+    SceneHelper::ShowGuiderRoom(
+        std::make_shared<StageModel>(BeginnerGuiderHelper::BeginnerModel(BeginnerGuiderHelper::IsJapanese())));
     ASSERT_EQ(f.Run(), HeadlessFlow::Stop::Played);
     EXPECT_EQ(f.PlayRoomsOpened(), 2);
     EXPECT_TRUE(first.expired()) << "the first room's driver outlived its room";

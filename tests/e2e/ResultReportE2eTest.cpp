@@ -5,6 +5,8 @@
 
 #include "app/bootstrap/ServiceStartup.h"
 #include "content/local/PlayResultReport.h"
+#include "platform/core/MainThreadDispatcher.h"
+#include "platform/net/HttpClient.h"
 #include "server/storage/DbConnection.h"
 #include "services/NetSettings.h"
 #include "services/ResultIntegrity.h"
@@ -82,8 +84,15 @@ protected:
         SettleReports();
     }
 
+    // Until the outbox has sent (or kept) what it had and every request the launch started has
+    // come back to the main thread: a fetch left in flight would outlive the test.
     void SettleReports() {
-        ASSERT_TRUE(backend.RunUntil([] { return !ResultReportOutbox::Instance().Sending(); }, 20'000'000));
+        ASSERT_TRUE(backend.RunUntil(
+            [] {
+                return !ResultReportOutbox::Instance().Sending() && Quorlin::Platform::HttpClient::InFlight() == 0 &&
+                       Quorlin::Platform::MainThreadDispatcher::Instance().PendingCount() == 0;
+            },
+            20'000'000));
     }
 };
 

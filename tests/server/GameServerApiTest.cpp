@@ -32,10 +32,14 @@ TEST_F(ServerFixture, PublicUrlReplacesTheBoundAddressInCatalogueUrls) {
     EXPECT_EQ((*Song(data, "a2"))["normal"]["stage"]["beatmap"]["url"], "http://content.test:8080/files/song2.bpm");
 }
 
-TEST_F(ServerFixture, UnlockShowsInTheListOfThatDeviceOnly) {
+// The main list's path and the older one do the same.
+class UnlockRouteTest : public ServerFixture, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnlockRouteTest, ::testing::Values("/quorlin/song/unlock", "/quorlin/stage/unlocking"));
+
+TEST_P(UnlockRouteTest, UnlockShowsInTheListOfThatDeviceOnly) {
     StartServer();
-    const Json unlocked =
-        Data(PostJson(Signed("/quorlin/stage/unlocking", "dev-A"), {{"reason", "ad"}, {"aid", "a1"}}));
+    const Json unlocked = Data(PostJson(Signed(GetParam(), "dev-A"), {{"reason", "ad"}, {"aid", "a1"}}));
     EXPECT_EQ(unlocked, Json({{"aid", "a1"}, {"unlock_status", true}}));
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
@@ -52,11 +56,11 @@ TEST_F(ServerFixture, UnlockShowsInTheListOfThatDeviceOnly) {
         true);
 }
 
-TEST_F(ServerFixture, UnlockNeedsAKnownSongAndADevice) {
+TEST_P(UnlockRouteTest, UnlockNeedsAKnownSongAndADevice) {
     StartServer();
-    ExpectFailure(PostJson(Signed("/quorlin/stage/unlocking"), {{"reason", "ad"}, {"aid", "nope"}}), 404);
-    ExpectFailure(PostJson(Signed("/quorlin/stage/unlocking", ""), {{"reason", "ad"}, {"aid", "a1"}}), 400);
-    ExpectFailure(PostJson(Signed("/quorlin/stage/unlocking"), {{"reason", "ad"}}), 400);
+    ExpectFailure(PostJson(Signed(GetParam()), {{"reason", "ad"}, {"aid", "nope"}}), 404);
+    ExpectFailure(PostJson(Signed(GetParam(), ""), {{"reason", "ad"}, {"aid", "a1"}}), 400);
+    ExpectFailure(PostJson(Signed(GetParam()), {{"reason", "ad"}}), 400);
 }
 
 Json Report(const std::string& sid, int progress, const std::string& clientId) {

@@ -21,6 +21,7 @@ const Endpoint kEndpoints[] = {
     {"GET", "/quorlin/stage/list"},
     {"GET", "/quorlin/stage/info"},
     {"POST", "/quorlin/stage/unlocking"},
+    {"POST", "/quorlin/song/unlock"},
     {"POST", "/quorlin/result/report"},
     {"GET", "/common/unique_device_id"},
     {"GET", "/common/time/sync"},

@@ -5,7 +5,9 @@
 // reports a fault makes can be counted.
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/net/HttpClient.h"
 #include "services/CrashReporter.h"
 #include "services/CrashlyticsHelper.h"
 #include "services/ServiceHooks.h"
@@ -80,6 +82,14 @@ protected:
     }
 
     void TearDown() override {
+        // A request still on its way back (a report the case did not wait for) resumes its
+        // coroutine here rather than outliving the case.
+        backend.RunUntil(
+            [] {
+                return Quorlin::Platform::HttpClient::InFlight() == 0 &&
+                       Quorlin::Platform::MainThreadDispatcher::Instance().PendingCount() == 0;
+            },
+            20'000'000);
         server.reset();
         Korvo::Utility::ServiceHooks::Reset();
         Korvo::Game::CrashlyticsHelper::isAvailable = false;

@@ -27,6 +27,8 @@ std::optional<Key> CommandKey(SDL_Keycode k) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_TAB: return Key::Tab;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
     default: return std::nullopt;
     }
 }

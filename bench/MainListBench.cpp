@@ -1,0 +1,150 @@
+// The main list as a player scrolls it: the packaged MainRoom scene with a 500-song catalogue
+// (every song with three difficulties, stars, tags and the locked/free buttons), scrolled at a
+// steady 720 px/s from top to bottom. Each iteration is one whole engine frame (the screen's
+// Update, the header's rings, the recycling list's layout and row rebinding, the sticky search
+// bar) plus the draw list of the frame.
+// Counters: median and 99th percentile of the frame times (µs), heap allocations per frame
+// (counted by replacing the global operator new; engine_allocs_per_frame: the engine frame alone),
+// live rows and draw commands per frame, row views ever built.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/hub/BeginnerGuiderHelper.h"
+#include "platform/backends/sdl/DrawList.h"
+#include "platform/core/AssetCatalogue.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
+#include "platform/core/Uuid.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Layout.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/ScrollArea.h"
+#include "screens/LocalizationManager.h"
+#include "screens/Setting.h"
+#include "screens/SongsManager.h"
+#include "screens/main/MainViewController.h"
+#include "tests/support/CountingNew.h"
+#include "tests/support/Percentile.h"
+
+namespace {
+
+using namespace Quorlin::Platform;
+using namespace Korvo::Game;
+using QuorlinTest::Allocations;
+using QuorlinTest::Percentile;
+
+void FillCatalogue(size_t n) {
+    auto& songs = SongsManager::Instance();
+    songs.audioModels.clear();
+    for (size_t i = 0; i < n; ++i) {
+        auto song = std::make_shared<AudioModel>();
+        song->aid = "aid-" + std::to_string(i);
+        int d = 1;
+        for (auto* slot : {&song->easy, &song->normal, &song->hard}) {
+            StageModel stage;
+            stage.stage = StageMetaModel{};
+            stage.stage->aid = song->aid;
+            stage.stage->sid = *song->aid + "-" + std::to_string(d);
+            stage.stage->difficulty = d;
+            stage.stage->title = "Song number " + std::to_string(i) + " with a longer title";
+            stage.stage->artist = "Artist " + std::to_string(i % 37);
+            if ((i + d) % 3 == 0) stage.achievement = Achievement{static_cast<int>((i * 7) % 101)};
+            *slot = stage;
+            ++d;
+        }
+        if (i % 2 == 1) song->restriction = RestrictionModel{1, i % 4 == 1};
+        if (i % 5 == 0) song->subMark = SubMarkModel{1};
+        songs.audioModels.push_back(std::move(song));
+    }
+    songs.RefreshMainSonglist();
+}
+
+void BM_MainListScroll(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quorlin-bench-mainlist-" + Uuid::NewString());
+    fs::create_directories(dir);
+    FrameLoop::Instance().Clear();
+    Time::Reset();
+    Engine::Instance().Reset();
+    LayoutLoader::ClearCache();
+    Engine::Instance().SetAssetsRoot(QUORLIN_ASSETS_DIR);
+    AssetCatalogue::Instance().SetRoot(QUORLIN_ASSETS_DIR);
+    SettingsStore::Instance().Open(dir);
+    Engine::Instance().Attach();
+    RegisterSettingComponents();
+    MainViewController::Register();
+    LocalizationManager::Instance()->LoadLocalizedText("en");
+    BeginnerGuiderHelper::SetShowed();
+    FillCatalogue(500);
+
+    int64_t frame = 0;
+    auto advance = [&frame] {
+        ++frame;
+        Time::SetFrame(frame, static_cast<float>(static_cast<double>(frame) / 60.0), 1.0f / 60.0f);
+        FrameLoop::Instance().RunFrame();
+    };
+    SceneManager::Instance().LoadScene("MainRoom");
+    for (int i = 0; i < 3; ++i)
+        advance();
+    MainViewController* screen = MainViewController::Current();
+    if (screen == nullptr) {
+        state.SkipWithError("the main list did not open");
+        return;
+    }
+    RecyclingListView* list = screen->scroller.Get();
+    DrawListBuilder builder;
+    std::vector<DrawCommand> commands;
+    long frameAllocations = 0;
+    auto step = [&] {
+        // 12 px per frame down the list, back to the top at its end.
+        const float max = list->Scroll()->MaxOffset().y;
+        const float y = list->Scroll()->ScrollOffset().y + 12.0f;
+        list->Scroll()->SetScrollOffset({0, y > max ? 0.0f : y});
+        const long before = Allocations();
+        advance();
+        frameAllocations += Allocations() - before;
+        commands = builder.Build();
+    };
+    for (int i = 0; i < 120; ++i)
+        step(); // warm: views built, sprites decoded, caches filled
+    frameAllocations = 0;
+
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    long allocations = 0;
+    double live = 0, drawn = 0;
+    for (auto _ : state) {
+        const long before = Allocations();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocations += Allocations() - before;
+        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        live += static_cast<double>(list->LiveRowCount());
+        drawn += static_cast<double>(commands.size());
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["median_us"] = Percentile(times, 0.5);
+    state.counters["p99_us"] = Percentile(times, 0.99);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
+    state.counters["engine_allocs_per_frame"] = static_cast<double>(frameAllocations) / n;
+    state.counters["live_rows"] = live / n;
+    state.counters["draw_commands"] = drawn / n;
+    state.counters["views_built"] = static_cast<double>(list->CreatedViewCount());
+    Engine::Instance().Reset();
+    FrameLoop::Instance().Clear();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+// 9200 frames: the whole list (about 110,000 px) passes once at 12 px per frame.
+BENCHMARK(BM_MainListScroll)->Iterations(9200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
