@@ -1,5 +1,6 @@
 // quorlin: the game client. Each sub-command lives in app/commands/; this file only sorts the
 // global options from the command and dispatches.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/play/PlayCommand.h"
 #include "app/play/QuitSignal.h"
 #include "app/play/ReplayCommand.h"
+#include "platform/core/AppLinks.h"
 #include "platform/core/AppPaths.h"
 #include "services/NetSettings.h"
 
@@ -139,10 +141,17 @@ int main(int argc, char** argv) {
         return command == "add" ? RunAdd(count, words.data(), 1)
                                 : RunMyMusic(count, words.data(), 1, QUORLIN_ASSETS_DIR);
     }
-    // Talks only to the running game's socket: no services, no server.
-    if (command == "open")
-        return RunOpen(std::vector<std::string>(g.rest.begin() + 1, g.rest.end()),
-                       Quorlin::Platform::AppPaths::DataDir(), std::cout, std::cerr);
+    // Hands the link to the game running on this data folder; with none running, the game
+    // starts with it as its launch link (the main list opens it). Options after the link are
+    // the start's (`--headless --script FILE`, `--frames N` ...).
+    if (command == "open") {
+        const std::vector<std::string> link(g.rest.begin() + 1, g.rest.begin() + std::min<size_t>(g.rest.size(), 2));
+        const int sent = RunOpen(link, Quorlin::Platform::AppPaths::DataDir(), std::cout, std::cerr);
+        if (sent != kOpenNoGame) return sent;
+        Quorlin::Platform::AppLinks::SetLaunchURL(link.front());
+        g.rest.erase(g.rest.begin(), g.rest.begin() + 2);
+        g.rest.insert(g.rest.begin(), "--start");
+    }
     ServiceSetup::Install();
 
     // The commands read argv-style arguments, the command word at index 1.

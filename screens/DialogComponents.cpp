@@ -7,11 +7,14 @@
 #include "screens/LocalizedImage.h"
 #include "screens/LocalizedText.h"
 #include "screens/UI_FadeInFadeOut.h"
+#include "screens/push/PushView.h"
 
 namespace Korvo::Game {
 
 void RegisterDialogComponents() {
     using Quorlin::Platform::ComponentRegistry;
+    // The push view's prefab is made by DialogTool too.
+    PushView::Register();
     if (ComponentRegistry::IsRegistered("UI_FadeInFadeOut")) return;
     ComponentRegistry::Register<BaseDialog>("BaseDialog");
     ComponentRegistry::Register<LoadingDialog>("LoadingDialog");

@@ -28,6 +28,14 @@ void DesktopPushManager::SetWait(Wait wait) {
     _wait = std::move(wait);
 }
 
+void DesktopPushManager::SetTokenReported(std::function<void(bool)> reported) {
+    _tokenReported = std::move(reported);
+}
+
+void DesktopPushManager::TokenReported(bool reported) {
+    if (_tokenReported) _tokenReported(reported);
+}
+
 void DesktopPushManager::Reset() {
     if (_client) _client->SetMessageReceived({});
     PushOpenUrlHelper::SetOpenURLListener(nullptr);
@@ -77,6 +85,7 @@ Task<void> DesktopPushManager::TryGetAndroidReportToken() {
             ++emptyCount;
             if (emptyCount > kMaxEmptyDeviceIdChecks) {
                 Log::Tagged("DesktopPushManager", "no device id after 10 looks; the token is not reported");
+                TokenReported(false);
                 co_return;
             }
             co_await Pause(emptyCount * 3.0);
@@ -84,7 +93,10 @@ Task<void> DesktopPushManager::TryGetAndroidReportToken() {
         }
         std::optional<std::string> token;
         try {
-            if (!_client) co_return;
+            if (!_client) {
+                TokenReported(false);
+                co_return;
+            }
             token = co_await _client->RequestToken();
         } catch (const std::exception& e) {
             Log::Tagged("DesktopPushManager", std::string("token request failed: ") + e.what());
@@ -94,7 +106,10 @@ Task<void> DesktopPushManager::TryGetAndroidReportToken() {
             co_return;
         }
         ++failureCount;
-        if (failureCount > kMaxTokenFailures) co_return;
+        if (failureCount > kMaxTokenFailures) {
+            TokenReported(false);
+            co_return;
+        }
         co_await Pause(failureCount * 8.0);
     }
 }
@@ -118,8 +133,14 @@ Task<void> DesktopPushManager::ReportTokenAsync(std::string token) {
         } catch (const std::exception& e) {
             Log::Tagged("DesktopPushManager", std::string("token report failed: ") + e.what());
         }
-        if (sent) co_return;
-        if (retry >= kMaxReportRetries) co_return;
+        if (sent) {
+            TokenReported(true);
+            co_return;
+        }
+        if (retry >= kMaxReportRetries) {
+            TokenReported(false);
+            co_return;
+        }
         co_await Pause((retry * 10000 + 2000) / 1000.0);
         ++retry;
     }

@@ -50,14 +50,20 @@ public:
     // The retry waits, in seconds (default: the frame clock). Tests record them.
     using Wait = std::function<Quorlin::Platform::Task<void>(double seconds)>;
     void SetWait(Wait wait);
+    // Told once the token's report has ended: true when the server took it, false when the
+    // fetch or the report gave up. The push client polls for messages after it.
+    void SetTokenReported(std::function<void(bool reported)> reported);
     // Forgets everything but the client and the wait (tests).
     void Reset();
 
 private:
     Quorlin::Platform::Task<void> Pause(double seconds);
 
+    void TokenReported(bool reported);
+
     std::shared_ptr<PushMessagingClient> _client;
     Wait _wait;
+    std::function<void(bool)> _tokenReported;
 };
 
 } // namespace Korvo::Game

@@ -22,6 +22,9 @@ struct ServerPushClient::State {
     int64_t lastId = 0;
     bool running = false;
     bool stop = false;
+    // The first poll of a run answers at once with what was queued while the game was away.
+    bool caughtUp = false;
+    Quorlin::Platform::HttpCancellation cancellation;
 };
 
 ServerPushClient::ServerPushClient() : _state(std::make_shared<State>()) {}
@@ -60,11 +63,14 @@ void ServerPushClient::Start() {
     if (_state->running) return;
     _state->running = true;
     _state->stop = false;
+    _state->caughtUp = false;
     Quorlin::Platform::Spawn(PollLoop(_state));
 }
 
 void ServerPushClient::Stop() {
     _state->stop = true;
+    // A poll parked on the server ends now instead of at its wait.
+    _state->cancellation.Cancel();
 }
 
 namespace {
@@ -91,12 +97,19 @@ Task<void> ServerPushClient::PollLoop(std::shared_ptr<State> state) {
         try {
             Korvo::Utility::OrderedStringMap extra;
             extra["after"] = std::to_string(state->lastId);
-            extra["wait_ms"] = std::to_string(kPollWaitMs);
+            const bool park = state->caughtUp;
+            extra["wait_ms"] = std::to_string(park ? kPollWaitMs : 0);
             auto request = Korvo::Utility::NetworkHelper::GetRequest(kPollPath, extra);
             request.maxResponseBytes = 256 * 1024;
+            // A token of its own: a finished transfer cancels its token as it goes.
+            state->cancellation = Quorlin::Platform::HttpCancellation();
+            request.cancellation = state->cancellation;
+            // A parked poll is waiting on purpose: nothing that lets the network settle waits for it.
+            request.longPoll = park;
             const auto response = co_await AwaitRequest(std::move(request));
             const auto data = Korvo::Utility::NetworkHelper::DataInResponse<nlohmann::json>(response.body);
             backoff = 0;
+            state->caughtUp = true;
             if (data && data->is_object()) {
                 int64_t last = state->lastId;
                 if (auto it = data->find("messages"); it != data->end() && it->is_array()) {

@@ -4,7 +4,10 @@
 // ("desktop-" + id), so it needs no storage of its own and the server can address the device
 // as soon as it has reported it. Each poll confirms what the last one delivered ("after"), so
 // a push whose answer was lost comes again. After a failure the poll waits (2 s, doubling up
-// to 60 s; a device without a reported token waits 10 s). Main thread only.
+// to 60 s; a device without a reported token waits 10 s). The first poll of a run does not
+// park: what was queued while the game was away arrives at once. Later polls are long polls
+// (left out of the network's settling, HttpRequest::longPoll); Stop() cancels the one in
+// flight. Main thread only.
 #include "services/PushMessagingClient.h"
 
 #include <cstdint>
@@ -25,7 +28,7 @@ public:
     Quorlin::Platform::Task<std::string> RequestToken() override;
     void SetMessageReceived(MessageHandler handler) override;
 
-    // Starts the poll loop (once); Stop() ends it at its next step.
+    // Starts the poll loop (once); Stop() cancels the poll in flight and ends the loop.
     void Start();
     void Stop();
     // Each arriving message is also handed here (the desktop notification).

@@ -10,7 +10,8 @@ if(TARGET test_app)
   target_compile_definitions(test_app PRIVATE QUORLIN_SCRIPTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/scripts"
                                                QUORLIN_DEMO_CATALOGUE_DIR="${CMAKE_BINARY_DIR}/demo-catalogue")
 endif()
-# The launch's retry drills start the built server beside the game.
+# The launch's retry drills start the built server beside the game; the push tests queue
+# pushes with its own command.
 if(TARGET test_app)
   add_dependencies(test_app quorlin-server)
   target_compile_definitions(test_app PRIVATE QUORLIN_SERVER_EXE="$<TARGET_FILE:quorlin-server>")

@@ -59,8 +59,8 @@ int RunOpen(const std::vector<std::string>& args, const std::filesystem::path& d
         return 2;
     }
     if (!Quorlin::Platform::UnixSocketListener::Send(DeepLinkInbox::SocketPath(dataDir), url)) {
-        err << "quorlin open: no running game took the link\n";
-        return 1;
+        err << "quorlin open: no running game took the link; starting the game with it\n";
+        return kOpenNoGame;
     }
     out << "opened in the running game\n";
     return 0;

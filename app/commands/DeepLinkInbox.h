@@ -31,7 +31,8 @@ private:
 };
 
 // `quorlin open URL`: hands the link to the game running on the data directory. 0 delivered,
-// 1 no game took it, 2 not a link of the game.
+// kOpenNoGame no game took it (the caller starts one with the link), 2 not a link of the game.
+constexpr int kOpenNoGame = 1;
 int RunOpen(const std::vector<std::string>& args, const std::filesystem::path& dataDir, std::ostream& out,
             std::ostream& err);
 

@@ -14,6 +14,7 @@
 
 #include "app/commands/CommandSupport.h"
 #include "app/commands/HouseAdServing.h"
+#include "app/commands/PushStartup.h"
 #include "app/commands/WindowLoop.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
@@ -200,6 +201,7 @@ int RunScript(const FlowArguments& args, const Quorlin::Play::PlayOptions& optio
     try {
         ScriptRunner runner(std::move(*script), options, QUORLIN_ASSETS_DIR, std::cout, std::cerr,
                             args.clockMs >= 0 ? args.clockMs : 0);
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Recorded);
         return runner.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorlin: %s\n", e.what());
@@ -247,6 +249,7 @@ int RunHeadless(const FlowArguments& args) {
 
     try {
         HeadlessFlow flow(*options, QUORLIN_ASSETS_DIR, std::move(inputs));
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Recorded);
         flow.Begin(stage);
         const HeadlessFlow::Stop stop = flow.Run();
         const auto outcome = flow.Outcome();
@@ -304,6 +307,7 @@ int RunInWindow(const FlowArguments& args) {
         Korvo::Game::SearchView::SearchOnStart(args.searchText);
         Korvo::Game::MainViewController::OpenCalibrationOnStart(args.openCalibration);
         GameFlow::AttachControllers({});
+        PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Desktop);
         if (stage)
             GameFlow::Begin(stage);
         else

@@ -1,6 +1,8 @@
 #include "app/play/GameShutdown.h"
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include "ads/ADHelper.h"
 #include "ads/ADManager.h"
@@ -10,8 +12,8 @@
 #include "content/hub/SceneHelper.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/WorkerPool.h"
-#include "platform/net/HttpClient.h"
 #include "platform/engine/Engine.h"
+#include "platform/net/HttpClient.h"
 
 namespace Quorlin::Play {
 
@@ -30,19 +32,28 @@ constexpr std::chrono::milliseconds kWorkerWait{5000};
 // may still be writing a file as main() returns. So the jobs are waited for (bounded) and the
 // posted continuations run: they find their scene gone and finish; whatever they make (a
 // failure dialog, a scene change) is ended with the next round's scenes.
+std::vector<std::function<void()>>& ServiceStops() {
+    static std::vector<std::function<void()>> stops;
+    return stops;
+}
+
 void SettleWorkInFlight() {
     auto& dispatcher = P::MainThreadDispatcher::Instance();
     auto& workers = P::WorkerPool::Instance();
     for (int round = 0; round < kSettleRounds; ++round) {
         if (workers.InFlight() > 0) workers.WaitIdle(kWorkerWait);
-        if (P::HttpClient::InFlight() > 0) P::HttpClient::WaitIdle(kWorkerWait);
-        if (dispatcher.PendingCount() == 0 && workers.InFlight() == 0 && P::HttpClient::InFlight() == 0) break;
+        if (P::HttpClient::InFlight(true) > 0) P::HttpClient::WaitIdle(kWorkerWait, true);
+        if (dispatcher.PendingCount() == 0 && workers.InFlight() == 0 && P::HttpClient::InFlight(true) == 0) break;
         dispatcher.Drain();
         P::Engine::Instance().Shutdown();
     }
 }
 
 } // namespace
+
+void GameShutdown::AddServiceStop(std::function<void()> stop) {
+    ServiceStops().push_back(std::move(stop));
+}
 
 void GameShutdown::EndScenesAndServices() {
     // Scenes first: the play room's controller stops the music player in its OnDestroy, the
@@ -52,6 +63,8 @@ void GameShutdown::EndScenesAndServices() {
     // Then what the services hold for this run: transfers are cancelled, and work already in
     // flight is let finish while the services it reports to are still there.
     Korvo::Game::BeatmapResourceManager::Instance().Cancel();
+    for (const auto& stop : ServiceStops())
+        if (stop) stop();
     SettleWorkInFlight();
     auto& hub = Korvo::Game::PlayRoomCenter::Instance();
     // A player without a source holds nothing: the music's voice leaves the mixer now, not in a

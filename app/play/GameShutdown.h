@@ -13,6 +13,7 @@
 // Nothing of the game is then left for static destructors, which run after main() returns in
 // an order nobody chooses (the crash this replaces: the scene manager's static destructor
 // destroying the play room after the music player it pauses was gone).
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -22,6 +23,9 @@ class GameShutdown {
 public:
     // Steps 1 and 2. Safe to call more than once and with nothing running.
     static void EndScenesAndServices();
+    // Run at step 2 before the work in flight is let finish: a service that keeps something
+    // going for the whole run (the push client's long poll) ends it here. Kept for the process.
+    static void AddServiceStop(std::function<void()> stop);
 };
 
 // Owns a backend for one run and ends the run in order when it goes out of scope (a return or

@@ -5,9 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string_view>
-#include <condition_variable>
 #include <thread>
 
 namespace Quorlin::Platform {
@@ -267,7 +267,8 @@ namespace {
 struct TransfersInFlight {
     std::mutex mutex;
     std::condition_variable idle;
-    std::size_t count = 0;
+    std::size_t count = 0;     // the transfers others wait for
+    std::size_t longPolls = 0; // transfers held open by the server on purpose
 };
 
 TransfersInFlight& InFlightState() {
@@ -277,28 +278,29 @@ TransfersInFlight& InFlightState() {
 
 } // namespace
 
-std::size_t HttpClient::InFlight() {
+std::size_t HttpClient::InFlight(bool withLongPolls) {
     auto& s = InFlightState();
     std::lock_guard lock(s.mutex);
-    return s.count;
+    return s.count + (withLongPolls ? s.longPolls : 0);
 }
 
-bool HttpClient::WaitIdle(std::chrono::milliseconds timeout) {
+bool HttpClient::WaitIdle(std::chrono::milliseconds timeout, bool withLongPolls) {
     auto& s = InFlightState();
     std::unique_lock lock(s.mutex);
-    return s.idle.wait_for(lock, timeout, [&] { return s.count == 0; });
+    return s.idle.wait_for(lock, timeout, [&] { return s.count + (withLongPolls ? s.longPolls : 0) == 0; });
 }
 
 std::unique_ptr<HttpTransfer> HttpClient::PerformAsync(HttpRequest request, Completion done) {
     auto transfer = std::make_unique<HttpTransfer>(HttpTransfer::Key{});
     transfer->_impl = std::make_unique<HttpTransfer::Impl>();
     transfer->_impl->cancellation = request.cancellation;
+    const bool longPoll = request.longPoll;
     {
         auto& s = InFlightState();
         std::lock_guard lock(s.mutex);
-        ++s.count;
+        ++(longPoll ? s.longPolls : s.count);
     }
-    transfer->_impl->thread = std::thread([request = std::move(request), done = std::move(done)]() mutable {
+    transfer->_impl->thread = std::thread([request = std::move(request), done = std::move(done), longPoll]() mutable {
         HttpResponse response = Perform(request);
         if (done) {
             try {
@@ -311,7 +313,8 @@ std::unique_ptr<HttpTransfer> HttpClient::PerformAsync(HttpRequest request, Comp
         }
         auto& s = InFlightState();
         std::lock_guard lock(s.mutex);
-        if (--s.count == 0) s.idle.notify_all();
+        --(longPoll ? s.longPolls : s.count);
+        s.idle.notify_all();
     });
     return transfer;
 }

@@ -24,9 +24,11 @@ public:
 
     // Asynchronous transfers whose completion has not returned yet, and a bounded wait for none
     // to be left (true when none is): how the app's shutdown lets requests in flight finish
-    // while the code awaiting them is still there.
-    static std::size_t InFlight();
-    static bool WaitIdle(std::chrono::milliseconds timeout);
+    // while the code awaiting them is still there. Long polls (HttpRequest::longPoll) are left
+    // out unless asked for: waiting for the network to settle must not wait for them, while
+    // the shutdown (after cancelling them) lets them finish too.
+    static std::size_t InFlight(bool withLongPolls = false);
+    static bool WaitIdle(std::chrono::milliseconds timeout, bool withLongPolls = false);
 };
 
 // Handle of an asynchronous transfer. Destroying it cancels the transfer and waits for its

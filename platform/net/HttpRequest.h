@@ -30,6 +30,9 @@ struct HttpRequest {
     Progress onDownloadProgress;
     Progress onUploadProgress;
     HttpCancellation cancellation;
+    // The server holds the answer back on purpose (a long poll): InFlight() and WaitIdle() leave
+    // such a transfer out, so nothing that waits for the network to settle waits for it.
+    bool longPoll = false;
 
     void SetHeader(std::string name, std::string value);
 };

@@ -1,6 +1,6 @@
 // `quorlin open URL` against an inbox on the data directory's socket, standing for the running
 // game's: the link arrives whole; links of other schemes, malformed or oversized ones are
-// refused before anything is sent; with no game running the command says so.
+// refused before anything is sent; with no game running the command starts the game with it.
 #include "ProgramRun.h"
 
 #include "platform/core/UnixSocketListener.h"
@@ -78,11 +78,22 @@ TEST_F(OpenCommandTest, RefusedLinksAndNoGame) {
         std::lock_guard lock(mutex);
         EXPECT_TRUE(received.empty());
     }
-    inbox.Stop();
-    const auto r = Open("quorlin://open?sid=s1");
+}
+
+// With no game running the link starts one (here the window on SDL's dummy drivers, ended
+// after a few frames) instead of being refused.
+TEST_F(OpenCommandTest, WithNoGameRunningTheLinkStartsTheGame) {
+    ProgramOptions o;
+    o.args = {"--data-dir", dataDir.string(), "open", "quorlin://open?sid=s1&aid=a1", "--frames", "5"};
+    o.env = DummyDrivers();
+    o.bound = std::chrono::seconds(60);
+    const auto r = RunProgram(o);
     ASSERT_TRUE(r.exited) << r.Describe();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no running game"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0) << r.Describe();
+    EXPECT_NE(r.err.find("starting the game with it"), std::string::npos) << r.err;
+    EXPECT_FALSE(HasSanitizerReport(r.err));
+    // The game's own inbox was up while it ran and is gone after it.
+    EXPECT_FALSE(fs::exists(dataDir / "quorlin.sock"));
 }
 
 } // namespace

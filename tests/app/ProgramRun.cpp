@@ -57,7 +57,7 @@ ProgramResult RunProgram(const ProgramOptions& options) {
     for (auto& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string exe = QUORLIN_EXE;
+    std::string exe = options.exe.empty() ? std::string(QUORLIN_EXE) : options.exe;
     std::vector<std::string> argStrings = options.args;
     std::vector<char*> argv{exe.data()};
     for (auto& a : argStrings)

@@ -24,6 +24,8 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
+    // The program; empty: the built quorlin.
+    std::string exe;
     std::vector<std::string> args;
     // Set (value) or removed (nullopt) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> env;
