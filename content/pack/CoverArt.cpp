@@ -1,5 +1,7 @@
 #include "content/pack/CoverArt.h"
 
+#include "content/pack/ArtColour.h"
+
 #include "content/pack/PixelFont.h"
 
 #include <algorithm>
@@ -9,9 +11,9 @@
 namespace Quorlin::Pack {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using ArtColour::FromHue;
+using ArtColour::Mix;
+using ArtColour::Rgb;
 
 uint64_t Fnv1a(const std::string& text) {
     uint64_t h = 1469598103934665603ull;
@@ -20,34 +22,6 @@ uint64_t Fnv1a(const std::string& text) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-// Integer HSV with full saturation steps, so the colours are the same on every machine.
-Rgb FromHue(int hue, int saturation, int value) {
-    hue %= 360;
-    const int region = hue / 60;
-    const int f = (hue % 60) * 255 / 60;
-    const int p = value * (255 - saturation) / 255;
-    const int q = value * (255 - saturation * f / 255) / 255;
-    const int t = value * (255 - saturation * (255 - f) / 255) / 255;
-    switch (region) {
-    case 0:
-        return {value, t, p};
-    case 1:
-        return {q, value, p};
-    case 2:
-        return {p, value, t};
-    case 3:
-        return {p, q, value};
-    case 4:
-        return {t, p, value};
-    default:
-        return {value, p, q};
-    }
-}
-
-Rgb Mix(Rgb a, Rgb b, int weight, int total) {
-    return {a.r + (b.r - a.r) * weight / total, a.g + (b.g - a.g) * weight / total, a.b + (b.b - a.b) * weight / total};
 }
 
 } // namespace

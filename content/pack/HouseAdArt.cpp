@@ -1,5 +1,7 @@
 #include "content/pack/HouseAdArt.h"
 
+#include "content/pack/ArtColour.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -8,36 +10,9 @@
 namespace Quorlin::Pack {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb FromHue(int hue, int saturation, int value) {
-    hue = ((hue % 360) + 360) % 360;
-    const int region = hue / 60;
-    const int f = (hue % 60) * 255 / 60;
-    const int p = value * (255 - saturation) / 255;
-    const int q = value * (255 - saturation * f / 255) / 255;
-    const int t = value * (255 - saturation * (255 - f) / 255) / 255;
-    switch (region) {
-    case 0:
-        return {value, t, p};
-    case 1:
-        return {q, value, p};
-    case 2:
-        return {p, value, t};
-    case 3:
-        return {p, q, value};
-    case 4:
-        return {t, p, value};
-    default:
-        return {value, p, q};
-    }
-}
-
-Rgb Mix(Rgb a, Rgb b, int weight, int total) {
-    return {a.r + (b.r - a.r) * weight / total, a.g + (b.g - a.g) * weight / total, a.b + (b.b - a.b) * weight / total};
-}
+using ArtColour::FromHue;
+using ArtColour::Mix;
+using ArtColour::Rgb;
 
 void Put(RgbImage& image, int x, int y, Rgb c) {
     image.Set(x, y, static_cast<uint8_t>(std::clamp(c.r, 0, 255)), static_cast<uint8_t>(std::clamp(c.g, 0, 255)),
