@@ -1,14 +1,16 @@
 #include "app/flow/HeadlessFlow.h"
 
+#include "app/play/TransferWait.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "ads/ADHelper.h"
 #include "app/flow/GameFlow.h"
 #include "app/play/GameShutdown.h"
+#include "app/play/HouseAds.h"
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
-#include "app/play/HouseAds.h"
 #include "content/fetch/BeatmapResourceManager.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -102,6 +104,7 @@ HeadlessFlow::Stop HeadlessFlow::Run() {
     std::optional<Stop> stop;
     _stopRequested = false;
     auto stopped = [&] {
+        Quorlin::Play::WaitForTransfers();
         if (Quorlin::Play::QuitSignal::Raised() ||
             (_options.quitAt && Quorlin::Play::IsAtPlayMoment(*_options.quitAt))) {
             _stopRequested = true;

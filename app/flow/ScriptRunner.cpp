@@ -1,5 +1,7 @@
 #include "app/flow/ScriptRunner.h"
 
+#include "app/play/TransferWait.h"
+
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -34,7 +36,6 @@ using K = ScriptAction::Kind;
 namespace {
 // A transfer that has not answered in this long (real time) is left to its own time-out; the
 // frame goes on.
-constexpr std::chrono::milliseconds kTransferWait{15'000};
 // A drag is spread over this many frames.
 constexpr int kDragFrames = 10;
 
@@ -137,7 +138,7 @@ void ScriptRunner::Fail(const std::string& what) {
 }
 
 void ScriptRunner::Frame() {
-    if (P::HttpClient::InFlight() > 0) P::HttpClient::WaitIdle(kTransferWait);
+    Quorlin::Play::WaitForTransfers();
     if (_flow->Backend().VirtualSeconds() > kMaxRunSeconds)
         Fail("the run reached its bound of " + std::to_string(static_cast<int>(kMaxRunSeconds)) + " virtual seconds");
     if (Quorlin::Play::QuitSignal::Raised()) Fail("stopped by a signal");

@@ -11,12 +11,13 @@
 
 #include "ads/ADHelper.h"
 #include "app/play/GameShutdown.h"
+#include "app/play/HouseAds.h"
 #include "app/play/PlayDriver.h"
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
-#include "app/play/HouseAds.h"
 #include "app/play/ReplayFeeder.h"
 #include "app/play/ReplayRecorder.h"
+#include "app/play/TransferWait.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/hub/SceneHelper.h"
@@ -60,7 +61,8 @@ std::string ReadFile(const std::filesystem::path& path, const char* what) {
 
 int64_t HeadlessPlay::SilenceSeconds(const Korvo::Game::BeatmapModel& beatmap) {
     int64_t end = 0;
-    for (const auto& a : beatmap.actions) end = std::max<int64_t>(end, int64_t{a.ts} + int64_t{a.duration});
+    for (const auto& a : beatmap.actions)
+        end = std::max<int64_t>(end, int64_t{a.ts} + int64_t{a.duration});
     return static_cast<int64_t>(std::ceil(static_cast<double>(end) / 1000.0)) + 3;
 }
 
@@ -88,7 +90,12 @@ public:
     }
     bool RunUntil(const std::function<bool()>& finished) override {
         const int64_t maxFrames = static_cast<int64_t>(std::ceil(_limitSeconds * _fps));
-        return _backend->RunUntil(finished, maxFrames + 1);
+        return _backend->RunUntil(
+            [&] {
+                WaitForTransfers();
+                return finished();
+            },
+            maxFrames + 1);
     }
     void SetTimeLimitSeconds(double seconds) override { _limitSeconds = seconds; }
     int64_t Frames() const override { return _backend->NextFrame(); }
@@ -237,10 +244,12 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
 
 nlohmann::ordered_json HeadlessPlay::ToJson(const PlayOutcome& outcome) {
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : outcome.summary.ToDict()) summary[key] = value;
+    for (const auto& [key, value] : outcome.summary.ToDict())
+        summary[key] = value;
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (const auto& c : outcome.cells)
-        cells.push_back({{"node_id", c.nodeId}, {"head", c.head}, {"result", c.result}, {"checkpoints", c.checkpoints}});
+        cells.push_back(
+            {{"node_id", c.nodeId}, {"head", c.head}, {"result", c.result}, {"checkpoints", c.checkpoints}});
     return {{"summary", summary}, {"ending", outcome.ending}, {"cells", cells}};
 }
 
