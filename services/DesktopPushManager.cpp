@@ -48,7 +48,12 @@ Task<void> DesktopPushManager::Pause(double seconds) {
     if (_wait)
         co_await _wait(seconds);
     else
-        co_await Quorlin::Platform::WaitSeconds(seconds);
+        co_await Quorlin::Platform::WaitSeconds(seconds, _stop.Token()); // OperationCanceled on Stop()
+}
+
+void DesktopPushManager::Stop() {
+    _stop.Cancel();
+    _stop = Quorlin::Platform::CancellationTokenSource();
 }
 
 void DesktopPushManager::Init() {

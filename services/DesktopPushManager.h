@@ -7,6 +7,7 @@
 // (waits of 3, 6, ... 27 s while it is empty) and 3 token requests (waits of 8, then 16 s), then
 // POST "/common/push/token" {"token", "enabled": true} with up to 5 retries (waits of 2, 12, 22,
 // 32, 42 s). Nothing about the token is kept on the device. Main thread only.
+#include "platform/core/Cancellation.h"
 #include "platform/core/Task.h"
 #include "services/PushMessagingClient.h"
 #include "services/Singletons.h"
@@ -55,6 +56,9 @@ public:
     void SetTokenReported(std::function<void(bool reported)> reported);
     // Forgets everything but the client and the wait (tests).
     void Reset();
+    // Ends the fetch's and the report's waits at once (the game is ending): a coroutine left
+    // waiting would outlive the run.
+    void Stop();
 
 private:
     Quorlin::Platform::Task<void> Pause(double seconds);
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<PushMessagingClient> _client;
     Wait _wait;
     std::function<void(bool)> _tokenReported;
+    Quorlin::Platform::CancellationTokenSource _stop;
 };
 
 } // namespace Korvo::Game

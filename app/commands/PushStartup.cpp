@@ -145,8 +145,11 @@ void PushStartup::Install(const std::filesystem::path& dataDir, Notifications no
 
 void PushStartup::Stop() {
     auto& s = S();
+    // A token report that ends while the run settles must not start the poll again.
+    DesktopPushManager::Instance().SetTokenReported({});
     if (s.client) s.client->Stop();
     if (s.inbox) s.inbox->Stop();
+    DesktopPushManager::Instance().Stop();
 }
 
 } // namespace Quorlin::App

@@ -70,6 +70,8 @@ protected:
 
     void SetUp() override {
         AppTest::SetUp();
+        if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
+            GTEST_SKIP() << "this build makes no demo catalogue";
         ASSERT_TRUE(preparedOk) << preparedWhy;
         ASSERT_FALSE(songs.empty()) << "`quorlin stages` listed nothing";
         data = root / "d";

@@ -76,6 +76,8 @@ TEST_F(ScriptFlowTest, AFirstLaunchGoesThroughTheGuideToTheResultAndHome) {
 }
 
 TEST_F(ScriptFlowTest, TheSearchBarFindsASongAndShutsWithEscape) {
+    if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
+        GTEST_SKIP() << "this build makes no demo catalogue";
     const std::string data = DataDir("d");
     ASSERT_EQ(RunScript(data, ScriptPath("first_launch.script")).status, 0);
     const ProgramResult r = RunScript(data, ScriptPath("search_sunlit.script"));

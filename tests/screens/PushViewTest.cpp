@@ -1,6 +1,8 @@
 // The push view, the push handler and the deep-link opener on the headless backend with the
 // packaged "Prefabs/PushView", a stub main list and the stage-info and unlock routes on the
 // loopback test server.
+#include "platform/core/MainThreadDispatcher.h"
+#include "platform/net/HttpClient.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -89,6 +91,11 @@ protected:
     }
 
     void TearDown() override {
+        // A lookup still on its way back resumes here rather than outliving the case.
+        RunUntil([] {
+            return Quorlin::Platform::HttpClient::InFlight() == 0 &&
+                   Quorlin::Platform::MainThreadDispatcher::Instance().PendingCount() == 0;
+        });
         OpenUrlManager::ADClickedHandler = {};
         OpenUrlManager::AudioClickHandler = {};
         OpenUrlManager::StageClickHandler = {};
