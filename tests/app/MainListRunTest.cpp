@@ -9,7 +9,15 @@
 namespace QuorlinAppTest {
 namespace {
 
-class MainListRunTest : public AppTest {};
+class MainListRunTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // The runs go through the demo catalogue's songs, which only a full build makes.
+        if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
+            GTEST_SKIP() << "this build makes no demo catalogue";
+    }
+};
 
 TEST_F(MainListRunTest, AStartAfterTheGuideShowsTheSongsAndEndsCleanly) {
     const struct { const char* lang; } cases[] = {{"en_US.UTF-8"}, {"ja_JP.UTF-8"}};

@@ -19,6 +19,14 @@ std::string Script(const char* name) {
 
 class MainListScriptTest : public AppTest {
 protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // The runs go through the demo catalogue's songs, which only a full build makes.
+        if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
+            GTEST_SKIP() << "this build makes no demo catalogue";
+    }
+
+protected:
     // A data folder of a player who has seen the guide: the game opens on the main list.
     std::string SeenGuide(const std::string& name) {
         const std::string data = DataDir(name);
