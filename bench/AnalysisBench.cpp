@@ -21,17 +21,17 @@ using namespace Quorlin;
 constexpr const char* Styles[] = {"pop", "rock", "electro", "funk", "ballad", "chiptune", "drumnbass", "jazz"};
 constexpr const char* Variants[] = {"steady", "tempo", "noise"};
 
-Synth::ReferenceSongSpec SpecFor(int style, int variant, double seconds) {
-    Synth::ReferenceSongSpec spec;
-    spec.description = Synth::SongDescription::Parse(std::string("style=") + Styles[style] +
-                                                     "; seed=11; length=" + std::to_string(seconds));
+Synth::ReferenceSongRecipe SpecFor(int style, int variant, double seconds) {
+    Synth::ReferenceSongRecipe recipe;
+    recipe.description = Synth::SongDescription::Parse(std::string("style=") + Styles[style] +
+                                                       "; seed=11; length=" + std::to_string(seconds));
     if (variant == 1) {
-        spec.tempoChangeMs = static_cast<int32_t>(seconds * 400.0);
-        spec.tempoFactor = 1.12;
+        recipe.tempoChangeMs = static_cast<int32_t>(seconds * 400.0);
+        recipe.tempoFactor = 1.12;
     } else if (variant == 2) {
-        spec.noiseLevel = 0.08;
+        recipe.noiseLevel = 0.08;
     }
-    return spec;
+    return recipe;
 }
 
 const Synth::ReferenceSong& SongFor(int style, int variant, double seconds) {

@@ -34,11 +34,11 @@ double Click(double t, double bpm, double startS) {
     return since < 0.03 ? 0.8 * noise * std::exp(-since * 150.0) : 0.0;
 }
 
-Synth::ReferenceSongSpec Spec(const char* style, double seconds) {
-    Synth::ReferenceSongSpec spec;
-    spec.description =
+Synth::ReferenceSongRecipe Recipe(const char* style, double seconds) {
+    Synth::ReferenceSongRecipe recipe;
+    recipe.description =
         Synth::SongDescription::Parse(std::string("style=") + style + "; seed=5; length=" + std::to_string(seconds));
-    return spec;
+    return recipe;
 }
 
 std::vector<double> OnsetTimes(const Analysis::SongAnalysis& a) {
@@ -154,13 +154,13 @@ TEST(SongAnalyzerTest, FindsTheBeatsOfReferenceSongs) {
         {"ballad", 74, 1.12, 0.0},    {"drumnbass", 174, 1.12, 0.0}, {"pop", 112, 1.0, 0.08},
     };
     for (const Case& c : cases) {
-        Synth::ReferenceSongSpec spec = Spec(c.style, 30.0);
+        Synth::ReferenceSongRecipe recipe = Recipe(c.style, 30.0);
         if (c.tempoFactor != 1.0) {
-            spec.tempoChangeMs = 12000;
-            spec.tempoFactor = c.tempoFactor;
+            recipe.tempoChangeMs = 12000;
+            recipe.tempoFactor = c.tempoFactor;
         }
-        spec.noiseLevel = c.noise;
-        const Synth::ReferenceSong song = Synth::ReferenceSongs::Render(spec);
+        recipe.noiseLevel = c.noise;
+        const Synth::ReferenceSong song = Synth::ReferenceSongs::Render(recipe);
         const auto a = SongAnalyzer::Analyze(song.pcm, song.sampleRate, song.channels);
         const std::string name = std::string(c.style) + " x" + std::to_string(c.tempoFactor);
         EXPECT_GE(Analysis::MatchEvents(a.beatsMs, song.beatsMs, 70).FMeasure(), 0.9) << name;

@@ -51,9 +51,9 @@ void ExpectFullScoreFinish(const QuorlinTest::CommandResult& played, const std::
 }
 
 Platform::Bytes Mp3Of(const char* description) {
-    Synth::ReferenceSongSpec spec;
-    spec.description = Synth::SongDescription::Parse(description);
-    const auto song = Synth::ReferenceSongs::Render(spec);
+    Synth::ReferenceSongRecipe recipe;
+    recipe.description = Synth::SongDescription::Parse(description);
+    const auto song = Synth::ReferenceSongs::Render(recipe);
     return Platform::Mp3Encoder::Encode(song.pcm, song.sampleRate, song.channels);
 }
 

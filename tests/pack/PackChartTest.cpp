@@ -17,9 +17,9 @@ using Pack::PackTool;
 namespace {
 
 Platform::Bytes ReferenceMp3(const char* description) {
-    Synth::ReferenceSongSpec spec;
-    spec.description = Synth::SongDescription::Parse(description);
-    const Synth::ReferenceSong song = Synth::ReferenceSongs::Render(spec);
+    Synth::ReferenceSongRecipe recipe;
+    recipe.description = Synth::SongDescription::Parse(description);
+    const Synth::ReferenceSong song = Synth::ReferenceSongs::Render(recipe);
     return Platform::Mp3Encoder::Encode(song.pcm, song.sampleRate, song.channels);
 }
 

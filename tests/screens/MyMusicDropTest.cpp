@@ -48,9 +48,9 @@ protected:
         return path;
     }
     static P::Bytes Song() {
-        Quorlin::Synth::ReferenceSongSpec spec;
-        spec.description = Quorlin::Synth::SongDescription::Parse("style=pop; length=22; seed=2");
-        const auto song = Quorlin::Synth::ReferenceSongs::Render(spec);
+        Quorlin::Synth::ReferenceSongRecipe recipe;
+        recipe.description = Quorlin::Synth::SongDescription::Parse("style=pop; length=22; seed=2");
+        const auto song = Quorlin::Synth::ReferenceSongs::Render(recipe);
         return P::Mp3Encoder::Encode(song.pcm, song.sampleRate, song.channels);
     }
     static std::vector<MyMusicProgressPanel*> Panels() {

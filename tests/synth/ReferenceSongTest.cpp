@@ -7,12 +7,12 @@
 using namespace Quorlin::Synth;
 
 TEST(ReferenceSongTest, ATempoChangeMovesBeatsAndNotesOntoTheNewTempo) {
-    ReferenceSongSpec spec;
-    spec.description = SongDescription::Parse("style=pop; tempo=120; length=20; seed=3");
-    const ReferenceSong steady = ReferenceSongs::Render(spec);
-    spec.tempoChangeMs = 8000;
-    spec.tempoFactor = 1.25;
-    const ReferenceSong faster = ReferenceSongs::Render(spec);
+    ReferenceSongRecipe recipe;
+    recipe.description = SongDescription::Parse("style=pop; tempo=120; length=20; seed=3");
+    const ReferenceSong steady = ReferenceSongs::Render(recipe);
+    recipe.tempoChangeMs = 8000;
+    recipe.tempoFactor = 1.25;
+    const ReferenceSong faster = ReferenceSongs::Render(recipe);
 
     ASSERT_GT(steady.beatsMs.size(), 30u);
     EXPECT_DOUBLE_EQ(steady.beatsMs[1] - steady.beatsMs[0], 500.0);
@@ -23,16 +23,16 @@ TEST(ReferenceSongTest, ATempoChangeMovesBeatsAndNotesOntoTheNewTempo) {
     EXPECT_LE(faster.beatsMs.back(), faster.score.events.back().onsetMs + 1.0);
     EXPECT_EQ(faster.pcm.size(), steady.pcm.size());
 
-    spec.tempoFactor = 0.8; // slowing down would push notes past the end
-    EXPECT_THROW(ReferenceSongs::Render(spec), std::invalid_argument);
+    recipe.tempoFactor = 0.8; // slowing down would push notes past the end
+    EXPECT_THROW(ReferenceSongs::Render(recipe), std::invalid_argument);
 }
 
 TEST(ReferenceSongTest, NoiseIsDeterministic) {
-    ReferenceSongSpec spec;
-    spec.description = SongDescription::Parse("style=rock; length=8; seed=9");
-    spec.noiseLevel = 0.05;
-    EXPECT_EQ(ReferenceSongs::Render(spec).pcm, ReferenceSongs::Render(spec).pcm);
-    ReferenceSongSpec clean = spec;
+    ReferenceSongRecipe recipe;
+    recipe.description = SongDescription::Parse("style=rock; length=8; seed=9");
+    recipe.noiseLevel = 0.05;
+    EXPECT_EQ(ReferenceSongs::Render(recipe).pcm, ReferenceSongs::Render(recipe).pcm);
+    ReferenceSongRecipe clean = recipe;
     clean.noiseLevel = 0;
-    EXPECT_NE(ReferenceSongs::Render(spec).pcm, ReferenceSongs::Render(clean).pcm);
+    EXPECT_NE(ReferenceSongs::Render(recipe).pcm, ReferenceSongs::Render(clean).pcm);
 }

@@ -11,7 +11,7 @@ float LoudnessCurve::At(double ms) const {
     return i < blocks.size() ? blocks[i] : 0.0f;
 }
 
-LoudnessCurve LoudnessCurve::FromFeatures(const SpectralFeatures& f) {
+LoudnessCurve LoudnessCurve::FromFeatures(const FrameFeatures& f) {
     LoudnessCurve curve;
     if (f.Frames() == 0) return curve;
     const std::size_t per = std::max<std::size_t>(1, static_cast<std::size_t>(f.frameRate * BlockMs / 1000.0));

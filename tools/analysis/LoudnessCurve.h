@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tools/analysis/SpectralFeatures.h"
+#include "tools/analysis/FrameFeatures.h"
 
 namespace Quorlin::Analysis {
 
@@ -18,7 +18,7 @@ struct LoudnessCurve {
     // The level at a time of the song (the nearest block; 0 outside the song).
     float At(double ms) const;
 
-    static LoudnessCurve FromFeatures(const SpectralFeatures& features);
+    static LoudnessCurve FromFeatures(const FrameFeatures& features);
 };
 
 } // namespace Quorlin::Analysis

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "tools/analysis/BeatTracker.h"
+#include "tools/analysis/FrameFeatures.h"
 #include "tools/analysis/MonoSignal.h"
 #include "tools/analysis/OnsetDetector.h"
-#include "tools/analysis/SpectralFeatures.h"
 #include "tools/analysis/SustainDetector.h"
 
 namespace Quorlin::Analysis {
@@ -53,7 +53,7 @@ SongAnalysis SongAnalyzer::Analyze(std::span<const int16_t> interleaved, int sam
                             ")");
     }
     // The spectra are most of the work: they take the first 80 % of the bar.
-    const SpectralFeatures features = SpectralAnalyzer::Compute(mono, [&](double f) { report(0.8 * f); });
+    const FrameFeatures features = SpectralAnalyzer::Compute(mono, [&](double f) { report(0.8 * f); });
     SongAnalysis song;
     song.lengthMs = seconds * 1000.0;
     song.loudness = LoudnessCurve::FromFeatures(features);

@@ -23,7 +23,7 @@ float LevelNear(const float* frame, std::size_t bins, std::size_t bin) {
     return level;
 }
 
-Partial StrongestPartial(const SpectralFeatures& f, std::size_t frame, std::size_t firstBin) {
+Partial StrongestPartial(const FrameFeatures& f, std::size_t frame, std::size_t firstBin) {
     Partial p;
     if (frame >= f.Frames() || firstBin >= f.tonalBins) return p;
     const float* mags = f.TonalFrame(frame);
@@ -43,7 +43,7 @@ Partial StrongestPartial(const SpectralFeatures& f, std::size_t frame, std::size
 
 } // namespace
 
-std::vector<SustainedNote> SustainDetector::Measure(const SpectralFeatures& f, const std::vector<std::size_t>& onsets) {
+std::vector<SustainedNote> SustainDetector::Measure(const FrameFeatures& f, const std::vector<std::size_t>& onsets) {
     std::vector<SustainedNote> notes(onsets.size());
     if (f.Frames() == 0 || f.tonalBins == 0) return notes;
     const std::size_t firstBin = static_cast<std::size_t>(std::ceil(MinPartialHz / f.binHz));

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tools/analysis/SpectralFeatures.h"
+#include "tools/analysis/FrameFeatures.h"
 
 namespace Quorlin::Analysis {
 
@@ -21,7 +21,7 @@ public:
     static constexpr double MaxSustainMs = 8000.0;
 
     // One result per onset frame (ascending).
-    static std::vector<SustainedNote> Measure(const SpectralFeatures& features, const std::vector<std::size_t>& onsets);
+    static std::vector<SustainedNote> Measure(const FrameFeatures& features, const std::vector<std::size_t>& onsets);
 };
 
 } // namespace Quorlin::Analysis

@@ -27,13 +27,13 @@ int32_t Floor(double ms) {
 
 } // namespace
 
-ReferenceSong ReferenceSongs::Render(const ReferenceSongSpec& spec) {
-    const TimeWarp warp{static_cast<double>(spec.tempoChangeMs), spec.tempoFactor, spec.tempoChangeMs > 0};
-    if (warp.active && !(spec.tempoFactor > 1.0 && spec.tempoFactor <= 2.0)) {
+ReferenceSong ReferenceSongs::Render(const ReferenceSongRecipe& recipe) {
+    const TimeWarp warp{static_cast<double>(recipe.tempoChangeMs), recipe.tempoFactor, recipe.tempoChangeMs > 0};
+    if (warp.active && !(recipe.tempoFactor > 1.0 && recipe.tempoFactor <= 2.0)) {
         throw std::invalid_argument("a tempo change must speed the song up by a factor in (1, 2]");
     }
     ReferenceSong song;
-    song.score = SongComposer::Compose(spec.description);
+    song.score = SongComposer::Compose(recipe.description);
     for (NoteEvent& e : song.score.events) {
         const double start = e.onsetMs, end = static_cast<double>(e.onsetMs) + e.durationMs;
         e.onsetMs = Floor(warp(start));
@@ -45,20 +45,20 @@ ReferenceSong ReferenceSongs::Render(const ReferenceSongSpec& spec) {
     }
     std::stable_sort(song.score.events.begin(), song.score.events.end(),
                      [](const NoteEvent& a, const NoteEvent& b) { return a.onsetMs < b.onsetMs; });
-    song.pcm = SongSynth::RenderScore(song.score, spec.description);
+    song.pcm = SongSynth::RenderScore(song.score, recipe.description);
     song.sampleRate = SongSynth::SampleRate;
     song.channels = 2;
 
-    if (spec.noiseLevel > 0) {
-        SynthRandom noise = SynthRandom(spec.description.seed).Fork(0x6e6f697365);
+    if (recipe.noiseLevel > 0) {
+        SynthRandom noise = SynthRandom(recipe.description.seed).Fork(0x6e6f697365);
         for (int16_t& s : song.pcm) {
-            const double v = s + (noise.Unit() * 2.0 - 1.0) * spec.noiseLevel * 32767.0;
+            const double v = s + (noise.Unit() * 2.0 - 1.0) * recipe.noiseLevel * 32767.0;
             s = static_cast<int16_t>(std::clamp(std::floor(v), -32768.0, 32767.0));
         }
     }
 
     // Beats: every quarter of the composed grid (steps are sixteenths before swing), warped.
-    const double beatMs = 60000.0 / spec.description.tempo;
+    const double beatMs = 60000.0 / recipe.description.tempo;
     // They run to the last note: what rings after it has no pulse to hear.
     const double lastOnset = song.score.events.empty() ? 0.0 : song.score.events.back().onsetMs;
     for (int32_t beat = 0; warp(beat * beatMs) <= lastOnset + 1.0; ++beat)

@@ -10,7 +10,7 @@
 
 namespace Quorlin::Synth {
 
-struct ReferenceSongSpec {
+struct ReferenceSongRecipe {
     SongDescription description;
     // From this time on the song plays at tempo × tempoFactor (0: no change). Factors above 1
     // speed the song up, so every note still ends inside it.
@@ -32,7 +32,7 @@ struct ReferenceSong {
 class ReferenceSongs {
 public:
     // Throws std::invalid_argument for a tempo factor that is not in (1, 2] when a change is set.
-    static ReferenceSong Render(const ReferenceSongSpec& spec);
+    static ReferenceSong Render(const ReferenceSongRecipe& recipe);
 };
 
 } // namespace Quorlin::Synth

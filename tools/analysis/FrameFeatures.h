@@ -14,7 +14,7 @@
 
 namespace Quorlin::Analysis {
 
-struct SpectralFeatures {
+struct FrameFeatures {
     double frameRate = 0;    // frames per second
     double firstFrameMs = 0; // time of frame 0 (its window's centre)
     double binHz = 0;        // width of one bin
@@ -37,7 +37,7 @@ public:
     static constexpr double TonalTopHz = 2000.0;
 
     // progress(fraction) is called now and then with the share of frames done.
-    static SpectralFeatures Compute(const MonoSignal& signal, const std::function<void(double)>& progress = {});
+    static FrameFeatures Compute(const MonoSignal& signal, const std::function<void(double)>& progress = {});
 };
 
 } // namespace Quorlin::Analysis

@@ -1,4 +1,4 @@
-#include "tools/analysis/SpectralFeatures.h"
+#include "tools/analysis/FrameFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 namespace Quorlin::Analysis {
 
-SpectralFeatures SpectralAnalyzer::Compute(const MonoSignal& signal, const std::function<void(double)>& progress) {
-    SpectralFeatures f;
+FrameFeatures SpectralAnalyzer::Compute(const MonoSignal& signal, const std::function<void(double)>& progress) {
+    FrameFeatures f;
     const double rate = signal.sampleRate;
     f.frameRate = rate / static_cast<double>(Hop);
     f.firstFrameMs = 1000.0 * (static_cast<double>(WindowSize) / 2.0) / rate;
