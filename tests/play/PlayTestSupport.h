@@ -6,15 +6,16 @@
 
 #include "app/play/HeadlessPlay.h"
 #include "app/play/PlayOptions.h"
+#include "platform/core/Uuid.h"
 
 namespace Quorlin::Play::Testing {
 
 class TempFiles {
 public:
     TempFiles() {
-        _dir = std::filesystem::temp_directory_path() /
-               ("quorlin_play_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                std::to_string(reinterpret_cast<uintptr_t>(this)));
+        // A random name: processes that start in the same millisecond share gtest's seed and,
+        // without address randomisation, the fixture's address too.
+        _dir = std::filesystem::temp_directory_path() / ("quorlin_play_" + Platform::Uuid::NewString());
         std::filesystem::create_directories(_dir);
     }
     ~TempFiles() { std::filesystem::remove_all(_dir); }
