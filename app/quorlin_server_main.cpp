@@ -3,6 +3,7 @@
 #include "server/GameServer.h"
 #include "server/PushCommand.h"
 #include "server/ServerOptions.h"
+#include "server/storage/DatabaseTarget.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -46,9 +47,12 @@ int main(int argc, char** argv) {
         std::cout << line << std::endl;
     };
 
-    std::error_code ec;
-    const std::filesystem::path dbDir = std::filesystem::path(options.config.databasePath).parent_path();
-    if (!dbDir.empty()) std::filesystem::create_directories(dbDir, ec);
+    const std::string& db = options.config.databasePath;
+    if (!Quorlin::Server::DatabaseTarget::IsPostgres(db)) {
+        std::error_code ec;
+        const std::filesystem::path dbDir = std::filesystem::path(db).parent_path();
+        if (!dbDir.empty()) std::filesystem::create_directories(dbDir, ec);
+    }
 
     Quorlin::Server::GameServer server;
     try {
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
     {
         std::lock_guard lock(outputMutex);
         std::cout << "listening on " << server.BaseUrl() << std::endl;
+        // The password of a connection URI never reaches the log.
+        std::cout << "database " << Quorlin::Server::DatabaseTarget::Masked(db) << std::endl;
     }
 
     int received = 0;

@@ -84,12 +84,19 @@ void GameServer::Start(GameServerConfig config) {
     c.config = std::move(config);
     try {
         c.store = c.config.contentDir.empty() ? ContentStore() : ContentStore::Load(c.config.contentDir);
-        c.db = std::make_unique<ServerDatabase>(c.config.databasePath);
-        c.pushes = std::make_unique<PushQueue>(c.config.databasePath);
+        c.storage = ConnectionPool::Open(c.config.databasePath, c.config.databaseConnections);
+        c.db = std::make_unique<ServerDatabase>(c.storage);
+        c.pushes = std::make_unique<PushQueue>(c.storage);
     } catch (const std::exception& e) {
         throw GameServerError(e.what());
     }
-    c.auth = std::make_unique<RequestAuthenticator>(c.config.signatureConstant, c.config.replayCacheEntries);
+    // One process on its own database remembers the accepted requests in memory; processes that
+    // share a PostgreSQL database also remember them in it.
+    std::shared_ptr<SharedReplays> shared;
+    if (c.storage->Kind() == DbConnection::Backend::Postgres)
+        shared = std::make_shared<SharedReplays>(c.storage, Korvo::Netwrok::RequestSignature::kFreshnessMs);
+    c.auth = std::make_unique<RequestAuthenticator>(c.config.signatureConstant, c.config.replayCacheEntries,
+                                                    std::move(shared));
     s.routes = std::make_unique<RouteTable>(c);
     if (!c.config.failFirst.empty()) s.drill = std::make_unique<RequestDrill>(c.config.failFirst);
 

@@ -30,7 +30,10 @@ struct GameServerConfig {
     std::string host = "127.0.0.1";
     int port = 0;                     // 0: a free port, see GameServer::Port()
     std::filesystem::path contentDir; // empty: no songs, built-in configurations, no files
-    std::string databasePath;         // empty: a private in-memory database
+    // A SQLite file, empty for a private in-memory database, or a PostgreSQL connection URI
+    // (storage/DatabaseTarget), shared by any number of server processes.
+    std::string databasePath;
+    std::size_t databaseConnections = 8; // a PostgreSQL database's connections per process
     int64_t signatureConstant = Korvo::Netwrok::RequestSignature::kDefaultSignatureConstant;
     std::string publicUrl;                   // base of relative catalogue URLs; empty: http://host:port
     std::size_t maxBodyBytes = 1u << 20;     // any request body as sent

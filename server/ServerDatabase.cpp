@@ -1,77 +1,23 @@
 #include "server/ServerDatabase.h"
 
-#include "server/storage/Schema.h"
-
-#include <algorithm>
-#include <thread>
 
 namespace Quorlin::Server {
 
 using Statement = DbConnection::Statement;
 using Transaction = DbConnection::Transaction;
 
-// A connection borrowed from the pool for one call, returned on scope exit.
-class ServerDatabase::Lease {
-public:
-    explicit Lease(ServerDatabase& db) : _db(db), _connection(db.Acquire()) {}
-    ~Lease() { _db.Return(std::move(_connection)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    DbConnection& operator*() { return *_connection; }
+using Lease = ConnectionPool::Lease;
+constexpr auto kWrite = Lease::Mode::Write;
 
-private:
-    ServerDatabase& _db;
-    std::unique_ptr<DbConnection> _connection;
-};
+ServerDatabase::ServerDatabase(const std::string& target) : ServerDatabase(ConnectionPool::Open(target)) {}
 
-namespace {
-
-std::unique_ptr<DbConnection> Open(const std::string& path) {
-    auto c = std::make_unique<DbConnection>(path);
-    if (!path.empty()) {
-        c->Exec("PRAGMA journal_mode=WAL");
-        c->Exec("PRAGMA synchronous=NORMAL");
-    }
-    c->Exec("PRAGMA foreign_keys=ON");
-    return c;
-}
-
-} // namespace
-
-ServerDatabase::ServerDatabase(const std::string& path) {
-    auto first = Open(path);
-    Schema::Apply(*first);
-    _idle.push_back(std::move(first));
-    if (!path.empty()) {
-        // Readers of a WAL file do not wait for each other or for the writer.
-        const std::size_t extra = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16) - 1;
-        for (std::size_t i = 0; i < extra; ++i)
-            _idle.push_back(Open(path));
-    }
-}
+ServerDatabase::ServerDatabase(std::shared_ptr<ConnectionPool> pool) : _pool(std::move(pool)) {}
 
 ServerDatabase::~ServerDatabase() = default;
 
-std::unique_ptr<DbConnection> ServerDatabase::Acquire() {
-    std::unique_lock lock(_poolMutex);
-    _poolFree.wait(lock, [this] { return !_idle.empty(); });
-    auto c = std::move(_idle.back());
-    _idle.pop_back();
-    return c;
-}
-
-void ServerDatabase::Return(std::unique_ptr<DbConnection> connection) {
-    {
-        std::lock_guard lock(_poolMutex);
-        _idle.push_back(std::move(connection));
-    }
-    _poolFree.notify_one();
-}
-
 ServerDatabase::DeviceIds ServerDatabase::IssueDeviceIds(std::string_view knownUdid, std::string_view afuid,
                                                          const std::function<std::string()>& newId, int64_t nowMs) {
-    std::lock_guard write(_writeMutex);
-    Lease lease(*this);
+    Lease lease(*_pool, kWrite);
     DbConnection& db = *lease;
     Transaction tx(db);
     auto lookup = [&](const char* sql, std::string_view key) -> std::optional<DeviceIds> {
@@ -87,20 +33,25 @@ ServerDatabase::DeviceIds ServerDatabase::IssueDeviceIds(std::string_view knownU
     if (!knownUdid.empty()) ids = lookup("SELECT udid, auid FROM devices WHERE udid = ?", knownUdid);
     if (!ids) {
         ids = DeviceIds{knownUdid.empty() ? newId() : std::string(knownUdid), newId()};
-        Statement insert(db, "INSERT INTO devices (udid, auid, afuid, created_ms) VALUES (?, ?, ?, ?)");
+        // Another server process may adopt the same known id at the same moment: the first
+        // insert wins and both answer its pair.
+        Statement insert(db, "INSERT INTO devices (udid, auid, afuid, created_ms) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT DO NOTHING");
         insert.Bind(std::string_view(ids->uniqueDeviceId)).Bind(std::string_view(ids->auid));
         insert.BindOptional(afuid.empty() ? std::nullopt : std::optional<std::string>(afuid)).Bind(nowMs);
         insert.Run();
+        if (db.Changes() == 0) ids = lookup("SELECT udid, auid FROM devices WHERE udid = ?", ids->uniqueDeviceId);
+        if (!ids) throw DatabaseError("the device's ids were neither found nor stored");
     }
     tx.Commit();
     return *ids;
 }
 
 void ServerDatabase::RecordUnlock(std::string_view udid, std::string_view aid, std::string_view reason, int64_t nowMs) {
-    std::lock_guard write(_writeMutex);
-    Lease lease(*this);
+    Lease lease(*_pool, kWrite);
     // An unlock is for good: a repeated one keeps the first time and reason.
-    Statement st(*lease, "INSERT OR IGNORE INTO unlocks (udid, aid, reason, unlocked_ms) VALUES (?, ?, ?, ?)");
+    Statement st(*lease, "INSERT INTO unlocks (udid, aid, reason, unlocked_ms) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT DO NOTHING");
     st.Bind(udid).Bind(aid).Bind(reason).Bind(nowMs).Run();
 }
 
@@ -109,7 +60,7 @@ std::set<std::string> ServerDatabase::UnlockedSongs(std::string_view udid) {
 }
 
 ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udid) {
-    Lease lease(*this);
+    Lease lease(*_pool);
     DeviceState state;
     {
         Statement st(*lease, "SELECT aid FROM unlocks WHERE udid = ?");
@@ -127,14 +78,13 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
 }
 
 int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& r, int64_t nowMs) {
-    std::lock_guard write(_writeMutex);
-    Lease lease(*this);
+    Lease lease(*_pool, kWrite);
     DbConnection& db = *lease;
     Transaction tx(db);
     {
-        Statement st(db, "INSERT OR IGNORE INTO results (udid, client_id, sid, aid, progress, score, perfect, great, "
+        Statement st(db, "INSERT INTO results (udid, client_id, sid, aid, progress, score, perfect, great, "
                          "good, miss, has_full_combo, blood, full_score, raids, rjm, reported_ms) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         st.Bind(udid).BindOptional(r.clientId).Bind(std::string_view(r.sid)).Bind(std::string_view(r.aid));
         st.Bind(int64_t{r.progress}).Bind(int64_t{r.score}).Bind(int64_t{r.perfect}).Bind(int64_t{r.great});
         st.Bind(int64_t{r.good}).Bind(int64_t{r.miss}).Bind(int64_t{r.hasFullCombo ? 1 : 0}).Bind(int64_t{r.blood});
@@ -156,15 +106,14 @@ std::map<std::string, int32_t> ServerDatabase::BestProgress(std::string_view udi
 }
 
 int32_t ServerDatabase::BestScore(std::string_view udid, std::string_view sid) {
-    Lease lease(*this);
+    Lease lease(*_pool);
     Statement st(*lease, "SELECT COALESCE(MAX(score), 0) FROM results WHERE udid = ? AND sid = ?");
     st.Bind(udid).Bind(sid);
     return st.Step() ? static_cast<int32_t>(st.Int(0)) : 0;
 }
 
 void ServerDatabase::SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs) {
-    std::lock_guard write(_writeMutex);
-    Lease lease(*this);
+    Lease lease(*_pool, kWrite);
     Statement st(*lease, "INSERT INTO push_tokens (udid, token, enabled, updated_ms) VALUES (?, ?, ?, ?) "
                          "ON CONFLICT (udid) DO UPDATE SET token = excluded.token, enabled = excluded.enabled, "
                          "updated_ms = excluded.updated_ms");
@@ -172,7 +121,7 @@ void ServerDatabase::SavePushToken(std::string_view udid, std::string_view token
 }
 
 std::optional<std::pair<std::string, bool>> ServerDatabase::PushToken(std::string_view udid) {
-    Lease lease(*this);
+    Lease lease(*_pool);
     Statement st(*lease, "SELECT token, enabled FROM push_tokens WHERE udid = ?");
     st.Bind(udid);
     if (!st.Step()) return std::nullopt;
@@ -182,11 +131,12 @@ std::optional<std::pair<std::string, bool>> ServerDatabase::PushToken(std::strin
 ServerDatabase::EventStoreResult ServerDatabase::StoreEvents(std::string_view udid, std::string_view headerJson,
                                                              const std::vector<EventRow>& rows, int64_t nowMs,
                                                              std::size_t quota, int64_t periodMs) {
-    std::lock_guard write(_writeMutex);
-    Lease lease(*this);
+    Lease lease(*_pool, kWrite);
     DbConnection& db = *lease;
     Transaction tx(db);
     EventStoreResult result;
+    // The quota adds up every process's uploads of the device: one at a time per device.
+    db.LockKey("events:" + std::string(udid));
     if (quota != SIZE_MAX) {
         Statement count(db, "SELECT COALESCE(SUM(stored), 0) FROM event_uploads WHERE udid = ? AND received_ms > ?");
         count.Bind(udid).Bind(nowMs - periodMs);
@@ -196,15 +146,18 @@ ServerDatabase::EventStoreResult ServerDatabase::StoreEvents(std::string_view ud
             return result; // rolled back: nothing written
         }
     }
+    int64_t uploadId = 0;
     {
-        Statement upload(db, "INSERT INTO event_uploads (udid, header, received_ms) VALUES (?, ?, ?)");
-        upload.Bind(udid).Bind(headerJson).Bind(nowMs).Run();
+        Statement upload(db, "INSERT INTO event_uploads (udid, header, received_ms) VALUES (?, ?, ?) RETURNING id");
+        upload.Bind(udid).Bind(headerJson).Bind(nowMs);
+        if (!upload.Step()) throw DatabaseError("the upload was not stored");
+        uploadId = upload.Int(0);
+        upload.Run();
     }
-    const int64_t uploadId = db.LastInsertRowId();
     // A retried upload (its answer was lost) carries events already stored; log_id is unique per
     // device and event, so those are kept once.
-    Statement insert(db, "INSERT OR IGNORE INTO events (upload_id, udid, log_id, label, session_id, is_active, "
-                         "event, ts, refer, extra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db, "INSERT INTO events (upload_id, udid, log_id, label, session_id, is_active, "
+                         "event, ts, refer, extra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     for (const EventRow& row : rows) {
         insert.Reset();
         insert.Bind(uploadId).Bind(udid).BindOptional(row.logId).BindOptional(row.label).BindOptional(row.sessionId);
@@ -226,7 +179,7 @@ ServerDatabase::EventStoreResult ServerDatabase::StoreEvents(std::string_view ud
 }
 
 std::vector<ServerDatabase::EventRow> ServerDatabase::Events(std::string_view udid) {
-    Lease lease(*this);
+    Lease lease(*_pool);
     Statement st(*lease, "SELECT log_id, label, session_id, is_active, event, ts, refer, extra FROM events "
                          "WHERE udid = ? ORDER BY id");
     st.Bind(udid);

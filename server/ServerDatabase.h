@@ -1,19 +1,19 @@
 #pragma once
 // The server's storage: device ids, unlocks, results, push tokens and the uploaded event log,
-// in one SQLite database. Every statement is prepared once per connection with bound parameters;
-// no request value is ever part of SQL text. A file database (WAL) has a small pool of
-// connections, so reads run side by side; writes take turns on one lock and are each one
-// transaction. The private in-memory database has a single connection.
+// in one database (storage/ConnectionPool: a SQLite file, a private in-memory database or a
+// PostgreSQL database that several server processes share). Every statement is prepared once
+// per connection with bound parameters; no request value is ever part of SQL text. Each write is
+// one transaction, and nothing a request needs stays in this object, so any process sharing the
+// database may answer any request.
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/DbConnection.h"
 
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -72,8 +72,9 @@ public:
         std::map<std::string, int32_t> bestScore; // sid -> best score
     };
 
-    // An empty path opens a private in-memory database. Throws DatabaseError.
-    explicit ServerDatabase(const std::string& path);
+    // A SQLite path (empty: a private in-memory database) or a PostgreSQL URI. Throws DatabaseError.
+    explicit ServerDatabase(const std::string& target);
+    explicit ServerDatabase(std::shared_ptr<ConnectionPool> pool);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
@@ -107,14 +108,7 @@ public:
     std::vector<EventRow> Events(std::string_view udid);
 
 private:
-    class Lease;
-    std::unique_ptr<DbConnection> Acquire();
-    void Return(std::unique_ptr<DbConnection> connection);
-
-    std::mutex _poolMutex;
-    std::condition_variable _poolFree;
-    std::vector<std::unique_ptr<DbConnection>> _idle;
-    std::mutex _writeMutex;
+    std::shared_ptr<ConnectionPool> _pool;
 };
 
 } // namespace Quorlin::Server

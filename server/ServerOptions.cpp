@@ -26,7 +26,11 @@ std::string ServerOptions::Usage() {
            "                     \"listening on http://HOST:PORT\"\n"
            "  --content DIR      content directory (catalogue.json, files/, app_config.json,\n"
            "                     ad_config.json; see docs/server.md)\n"
-           "  --db FILE          SQLite database (default $XDG_DATA_HOME/quorlin-server/quorlin-server.db)\n"
+           "  --db FILE|URI      SQLite database file (default $XDG_DATA_HOME/quorlin-server/quorlin-server.db)\n"
+           "                     or a PostgreSQL URI postgresql://USER:PASSWORD@HOST:PORT/DB shared by\n"
+           "                     any number of servers (what it leaves out comes from the PG* variables;\n"
+           "                     default: env QUORLIN_DB)\n"
+           "  --db-connections N PostgreSQL connections of this process (default 8)\n"
            "  --sign-key N       the 64-bit signature constant shared with the game\n"
            "                     (default: env QUORLIN_SIGN_KEY, else the documented default)\n"
            "  --public-url URL   base of relative catalogue URLs (default http://HOST:PORT)\n"
@@ -66,6 +70,7 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
     std::optional<std::string> db, signKey, adSalt;
     if (std::string v = env("QUORLIN_SIGN_KEY"); !v.empty()) signKey = v;
     if (std::string v = env("QUORLIN_AD_SALT"); !v.empty()) adSalt = v;
+    if (std::string v = env("QUORLIN_DB"); !v.empty()) db = v;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -83,7 +88,7 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
                            name == "--idle-timeout-ms" || name == "--header-timeout-ms" ||
                            name == "--body-timeout-ms" || name == "--max-connections" ||
                            name == "--max-client-connections" || name == "--max-device-events-per-day" ||
-                           name == "--fail-first" || HouseAdOptions::Knows(name);
+                           name == "--fail-first" || name == "--db-connections" || HouseAdOptions::Knows(name);
         if (!known) {
             o.error = "unknown option " + name;
             return o;
@@ -140,6 +145,13 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             if (name == "--max-connections") limits.maxConnections = static_cast<std::size_t>(n);
             if (name == "--max-client-connections") limits.maxConnectionsPerClient = static_cast<std::size_t>(n);
             if (name == "--max-device-events-per-day") o.config.maxEventsPerDevicePerDay = static_cast<std::size_t>(n);
+            if (name == "--db-connections") {
+                if (n > 1000) {
+                    o.error = "--db-connections must be from 1 to 1000";
+                    return o;
+                }
+                o.config.databaseConnections = static_cast<std::size_t>(n);
+            }
         }
     }
     if (signKey && !ParseNumber(*signKey, o.config.signatureConstant)) {

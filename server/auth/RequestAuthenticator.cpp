@@ -8,8 +8,10 @@ namespace Quorlin::Server {
 
 using Korvo::Netwrok::RequestSignature;
 
-RequestAuthenticator::RequestAuthenticator(int64_t signatureConstant, std::size_t replayCapacity)
-    : _signatureConstant(signatureConstant), _replays(replayCapacity, RequestSignature::kFreshnessMs) {}
+RequestAuthenticator::RequestAuthenticator(int64_t signatureConstant, std::size_t replayCapacity,
+                                           std::shared_ptr<SharedReplays> shared)
+    : _signatureConstant(signatureConstant), _replays(replayCapacity, RequestSignature::kFreshnessMs),
+      _shared(std::move(shared)) {}
 
 RequestAuthenticator::Verdict RequestAuthenticator::Check(const QueryParams& query, std::string_view method,
                                                           std::string_view rawPath, std::string_view body,
@@ -31,7 +33,9 @@ RequestAuthenticator::Verdict RequestAuthenticator::Check(const QueryParams& que
     if (ts < nowMs - RequestSignature::kFreshnessMs || ts > nowMs + RequestSignature::kFreshnessMs) {
         return Verdict::Stale;
     }
-    if (!_replays.Admit(udid, *RequestSignature::Salt(jms), ts, nowMs)) return Verdict::Replayed;
+    const uint32_t salt = *RequestSignature::Salt(jms);
+    if (!_replays.Admit(udid, salt, ts, nowMs)) return Verdict::Replayed;
+    if (_shared && !_shared->Admit(udid, salt, ts, nowMs)) return Verdict::Replayed;
     return Verdict::Accepted;
 }
 

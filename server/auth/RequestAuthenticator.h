@@ -7,8 +7,10 @@
 // either again hands out nothing a fresh signature would not.
 #include "server/QueryString.h"
 #include "server/auth/ReplayCache.h"
+#include "server/storage/SharedReplays.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,10 @@ class RequestAuthenticator {
 public:
     enum class Verdict { Accepted, Unsigned, BadSignature, Stale, Replayed };
 
-    RequestAuthenticator(int64_t signatureConstant, std::size_t replayCapacity);
+    // `shared`: the accepted requests of every process on one database (absent: this process is
+    // the only one that answers for its database).
+    RequestAuthenticator(int64_t signatureConstant, std::size_t replayCapacity,
+                         std::shared_ptr<SharedReplays> shared = nullptr);
 
     Verdict Check(const QueryParams& query, std::string_view method, std::string_view rawPath, std::string_view body,
                   int64_t nowMs);
@@ -30,6 +35,7 @@ public:
 private:
     int64_t _signatureConstant;
     ReplayCache _replays;
+    std::shared_ptr<SharedReplays> _shared;
 };
 
 } // namespace Quorlin::Server

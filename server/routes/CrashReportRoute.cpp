@@ -5,7 +5,7 @@
 
 namespace Quorlin::Server {
 
-CrashReportRoute::CrashReportRoute(ServerContext& context) : _context(context), _reports(context.config.databasePath) {}
+CrashReportRoute::CrashReportRoute(ServerContext& context) : _context(context), _reports(context.storage) {}
 
 nlohmann::json CrashReportRoute::Accept(const ApiRequest& api) {
     if (api.udid.size() > ApiRoute::kMaxDeviceIdBytes) throw ApiFailure(ApiStatus::Malformed, "device id too long");

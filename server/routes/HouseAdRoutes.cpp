@@ -22,14 +22,6 @@ HouseAdCreatives LoadCreatives(const std::filesystem::path& dir) {
     }
 }
 
-std::unique_ptr<HouseAdImpressions> OpenImpressions(const std::string& path) {
-    try {
-        return std::make_unique<HouseAdImpressions>(path);
-    } catch (const std::exception& e) {
-        throw GameServerError(e.what());
-    }
-}
-
 std::string NewImpressionId() {
     static thread_local std::mt19937_64 random{std::random_device{}() ^ (uint64_t{std::random_device{}()} << 32)};
     static const char* hex = "0123456789abcdef";
@@ -73,7 +65,7 @@ HouseAdRoutes::HouseAdRoutes(ServerContext& context)
       _units(UnitsOf(context.store.AdConfig() ? *context.store.AdConfig()
                                               : DefaultAdConfig::Document(context.config.adUnits))),
       _draw(context.config.houseAds.seed, context.config.houseAds.failRate, context.config.houseAds.fillRate),
-      _impressions(OpenImpressions(context.config.databasePath)) {}
+      _impressions(std::make_unique<HouseAdImpressions>(context.storage)) {}
 
 Json HouseAdRoutes::Body(const ApiRequest& api) const {
     ApiRoute::RequireDevice(api);

@@ -6,6 +6,7 @@
 #include "server/ServerDatabase.h"
 #include "server/auth/RequestAuthenticator.h"
 #include "server/routes/CatalogueText.h"
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/PushQueue.h"
 
 #include <chrono>
@@ -16,6 +17,7 @@ namespace Quorlin::Server {
 struct ServerContext {
     GameServerConfig config;
     ContentStore store;
+    std::shared_ptr<ConnectionPool> storage; // the database every store below shares
     std::unique_ptr<ServerDatabase> db;
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;

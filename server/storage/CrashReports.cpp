@@ -4,26 +4,12 @@
 #include "server/ServerDatabase.h"
 #include "server/body/RequestBody.h"
 
-#include <sqlite3.h>
 
 namespace Quorlin::Server {
 
 using Json = nlohmann::json;
 
 namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS crash_reports (
-    id INTEGER PRIMARY KEY,
-    report_id TEXT NOT NULL UNIQUE,
-    udid TEXT NOT NULL,
-    kind TEXT NOT NULL,
-    type TEXT NOT NULL,
-    message TEXT NOT NULL,
-    body TEXT NOT NULL,
-    received_ms INTEGER NOT NULL
-);
-)sql";
 
 [[noreturn]] void Malformed(const std::string& what) {
     throw ApiFailure(ApiStatus::Malformed, what);
@@ -57,71 +43,13 @@ bool ValidReportId(const std::string& id) {
     return true;
 }
 
-// One prepared statement, finalised on scope exit.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : _db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) Fail();
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Statement& Bind(std::string_view text) {
-        if (sqlite3_bind_text(_stmt, ++_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK)
-            Fail();
-        return *this;
-    }
-    Statement& Bind(int64_t value) {
-        if (sqlite3_bind_int64(_stmt, ++_index, value) != SQLITE_OK) Fail();
-        return *this;
-    }
-    bool Step() {
-        const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        Fail();
-    }
-    std::string Text(int column) const {
-        const auto* p = sqlite3_column_text(_stmt, column);
-        return p == nullptr ? std::string()
-                            : std::string(reinterpret_cast<const char*>(p),
-                                          static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)));
-    }
-    int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-
-private:
-    [[noreturn]] void Fail() { throw DatabaseError(std::string("crash reports: ") + sqlite3_errmsg(_db)); }
-    sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
-    int _index = 0;
-};
-
 } // namespace
 
-CrashReports::CrashReports(const std::string& databasePath) {
-    const std::string name = databasePath.empty() ? ":memory:" : databasePath;
-    if (sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw DatabaseError("cannot open database " + name + ": " + message);
-    }
-    sqlite3_busy_timeout(_db, 5000);
-    char* error = nullptr;
-    if (sqlite3_exec(_db, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error != nullptr ? error : sqlite3_errmsg(_db);
-        sqlite3_free(error);
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw DatabaseError("crash reports: " + message);
-    }
-}
+CrashReports::CrashReports(const std::string& databaseTarget) : CrashReports(ConnectionPool::Open(databaseTarget, 1)) {}
 
-CrashReports::~CrashReports() {
-    sqlite3_close(_db);
-}
+CrashReports::CrashReports(std::shared_ptr<ConnectionPool> pool) : _pool(std::move(pool)) {}
+
+CrashReports::~CrashReports() = default;
 
 Json CrashReports::Accept(std::string_view udid, const std::string& bodyText, int64_t nowMs) {
     if (bodyText.empty()) Malformed("a JSON body is required");
@@ -144,21 +72,21 @@ Json CrashReports::Accept(std::string_view udid, const std::string& bodyText, in
         }
     }
 
-    std::lock_guard lock(_mutex);
-    Statement st(_db, "INSERT OR IGNORE INTO crash_reports (report_id, udid, kind, type, message, body, received_ms) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection::Statement st(*lease, "INSERT INTO crash_reports (report_id, udid, kind, type, message, body, "
+                                       "received_ms) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     st.Bind(std::string_view(id)).Bind(udid).Bind(std::string_view(kind)).Bind(std::string_view(type));
     st.Bind(std::string_view(message))
         .Bind(std::string_view(report.dump(-1, ' ', false, Json::error_handler_t::replace)));
     st.Bind(nowMs);
-    st.Step();
-    const bool stored = sqlite3_changes(_db) > 0;
+    st.Run();
+    const bool stored = lease->Changes() > 0;
     return {{"report_id", id}, {"stored", stored}};
 }
 
 std::vector<CrashReports::Stored> CrashReports::All() {
-    std::lock_guard lock(_mutex);
-    Statement st(_db, "SELECT report_id, udid, kind, type, message, body, received_ms FROM crash_reports ORDER BY id");
+    ConnectionPool::Lease lease(*_pool);
+    DbConnection::Statement st(*lease, "SELECT report_id, udid, kind, type, message, body, received_ms FROM crash_reports ORDER BY id");
     std::vector<Stored> rows;
     while (st.Step()) {
         rows.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4), st.Text(5), st.Int(6)});

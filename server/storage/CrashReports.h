@@ -1,6 +1,6 @@
 #pragma once
 // Crash reports sent by the game ("POST /common/crash/report"): one JSON object per request,
-// checked and kept in a table of the server's SQLite database, once per "report_id" (a report
+// checked and kept in a table of the server's database, once per "report_id" (a report
 // whose answer was lost is sent again and must not count twice).
 //
 // Report members: "report_id" (1-64 of A-Z a-z 0-9 - _), "kind" ("non_fatal" or "fatal"),
@@ -8,18 +8,17 @@
 // (integer), "user_id", "build_id", "app_version" (strings), "ts" (integer). Answer data:
 // {"report_id": ..., "stored": true | false (already had it)}.
 //
-// Its own connection to the database file (an empty path: a private in-memory database), so
-// the storage of the other routes is untouched. Statements are prepared with bound values only.
+// Statements are prepared with bound values only.
+#include "server/storage/ConnectionPool.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
 
 namespace Quorlin::Server {
 
@@ -40,7 +39,9 @@ public:
     };
 
     // Throws DatabaseError.
-    explicit CrashReports(const std::string& databasePath);
+    // A SQLite path (empty: a private in-memory database) or a PostgreSQL URI.
+    explicit CrashReports(const std::string& databaseTarget);
+    explicit CrashReports(std::shared_ptr<ConnectionPool> pool);
     ~CrashReports();
     CrashReports(const CrashReports&) = delete;
     CrashReports& operator=(const CrashReports&) = delete;
@@ -52,8 +53,7 @@ public:
     std::vector<Stored> All();
 
 private:
-    sqlite3* _db = nullptr;
-    std::mutex _mutex;
+    std::shared_ptr<ConnectionPool> _pool;
 };
 
 } // namespace Quorlin::Server

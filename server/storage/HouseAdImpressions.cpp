@@ -3,37 +3,21 @@
 namespace Quorlin::Server {
 
 namespace {
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS house_ad_impressions (
-    id INTEGER PRIMARY KEY,
-    impression_id TEXT NOT NULL UNIQUE,
-    udid TEXT NOT NULL,
-    unit TEXT NOT NULL,
-    format TEXT NOT NULL,
-    creative_id TEXT NOT NULL,
-    served_ms INTEGER NOT NULL,
-    shown_ms INTEGER,
-    rewarded_ms INTEGER
-);
-CREATE TABLE IF NOT EXISTS house_ad_requests (
-    udid TEXT NOT NULL,
-    day INTEGER NOT NULL,
-    count INTEGER NOT NULL,
-    PRIMARY KEY (udid, day)
-);
-)sql";
 constexpr int64_t kDayMs = 86400000;
 } // namespace
 
-HouseAdImpressions::HouseAdImpressions(const std::string& databasePath) : _db(databasePath) {
-    _db.Exec(kSchema);
-}
+HouseAdImpressions::HouseAdImpressions(const std::string& databaseTarget)
+    : HouseAdImpressions(ConnectionPool::Open(databaseTarget, 1)) {}
+
+HouseAdImpressions::HouseAdImpressions(std::shared_ptr<ConnectionPool> pool) : _pool(std::move(pool)) {}
 
 int64_t HouseAdImpressions::CountRequest(std::string_view udid, int64_t nowMs) {
     std::lock_guard lock(_mutex);
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
     const int64_t day = nowMs >= 0 ? nowMs / kDayMs : -1 - (-1 - nowMs) / kDayMs;
-    DbConnection::Statement st(_db, "INSERT INTO house_ad_requests (udid, day, count) VALUES (?, ?, 1) "
-                                    "ON CONFLICT (udid, day) DO UPDATE SET count = count + 1 RETURNING count");
+    DbConnection::Statement st(db, "INSERT INTO house_ad_requests (udid, day, count) VALUES (?, ?, 1) "
+                                    "ON CONFLICT (udid, day) DO UPDATE SET count = house_ad_requests.count + 1 RETURNING count");
     st.Bind(udid).Bind(day);
     int64_t count = 0;
     if (st.Step()) count = st.Int(0);
@@ -44,7 +28,9 @@ int64_t HouseAdImpressions::CountRequest(std::string_view udid, int64_t nowMs) {
 
 void HouseAdImpressions::AddServed(const Row& row) {
     std::lock_guard lock(_mutex);
-    DbConnection::Statement st(_db, "INSERT INTO house_ad_impressions (impression_id, udid, unit, format, creative_id, "
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
+    DbConnection::Statement st(db, "INSERT INTO house_ad_impressions (impression_id, udid, unit, format, creative_id, "
                                     "served_ms) VALUES (?, ?, ?, ?, ?, ?)");
     st.Bind(row.impressionId).Bind(row.udid).Bind(row.unit).Bind(row.format).Bind(row.creativeId).Bind(row.servedMs);
     st.Run();
@@ -52,7 +38,9 @@ void HouseAdImpressions::AddServed(const Row& row) {
 
 std::optional<HouseAdImpressions::Row> HouseAdImpressions::Find(std::string_view impressionId) {
     std::lock_guard lock(_mutex);
-    DbConnection::Statement st(_db, "SELECT impression_id, udid, unit, format, creative_id, served_ms, shown_ms, "
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
+    DbConnection::Statement st(db, "SELECT impression_id, udid, unit, format, creative_id, served_ms, shown_ms, "
                                     "rewarded_ms FROM house_ad_impressions WHERE impression_id = ?");
     st.Bind(impressionId);
     if (!st.Step()) return std::nullopt;
@@ -63,25 +51,31 @@ std::optional<HouseAdImpressions::Row> HouseAdImpressions::Find(std::string_view
 
 bool HouseAdImpressions::MarkShown(std::string_view impressionId, int64_t nowMs) {
     std::lock_guard lock(_mutex);
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
     DbConnection::Statement st(
-        _db, "UPDATE house_ad_impressions SET shown_ms = ? WHERE impression_id = ? AND shown_ms IS NULL");
+        db, "UPDATE house_ad_impressions SET shown_ms = ? WHERE impression_id = ? AND shown_ms IS NULL");
     st.Bind(nowMs).Bind(impressionId);
     st.Run();
-    return _db.Changes() > 0;
+    return db.Changes() > 0;
 }
 
 bool HouseAdImpressions::MarkRewarded(std::string_view impressionId, int64_t nowMs) {
     std::lock_guard lock(_mutex);
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
     DbConnection::Statement st(
-        _db, "UPDATE house_ad_impressions SET rewarded_ms = ? WHERE impression_id = ? AND rewarded_ms IS NULL");
+        db, "UPDATE house_ad_impressions SET rewarded_ms = ? WHERE impression_id = ? AND rewarded_ms IS NULL");
     st.Bind(nowMs).Bind(impressionId);
     st.Run();
-    return _db.Changes() > 0;
+    return db.Changes() > 0;
 }
 
 std::vector<HouseAdImpressions::Row> HouseAdImpressions::OfDevice(std::string_view udid) {
     std::lock_guard lock(_mutex);
-    DbConnection::Statement st(_db, "SELECT impression_id, udid, unit, format, creative_id, served_ms, shown_ms, "
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
+    DbConnection::Statement st(db, "SELECT impression_id, udid, unit, format, creative_id, served_ms, shown_ms, "
                                     "rewarded_ms FROM house_ad_impressions WHERE udid = ? ORDER BY id");
     st.Bind(udid);
     std::vector<Row> rows;

@@ -1,8 +1,9 @@
 #pragma once
 // What the server's own ad network has served: one row per filled ad request (an impression to
 // be), stamped when the game says it was shown and when its reward was granted, plus a count of
-// ad requests per device and UTC day for the daily cap. Kept in the server's database file over
-// a connection of its own (an empty path: a private in-memory database); bound values only.
+// ad requests per device and UTC day for the daily cap. Kept in the server's database (a
+// SQLite path, empty for a private in-memory database, or a PostgreSQL URI); bound values only.
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/DbConnection.h"
 
 #include <cstdint>
@@ -28,7 +29,8 @@ public:
     };
 
     // Throws DatabaseError.
-    explicit HouseAdImpressions(const std::string& databasePath);
+    explicit HouseAdImpressions(const std::string& databaseTarget);
+    explicit HouseAdImpressions(std::shared_ptr<ConnectionPool> pool);
 
     // Counts one ad request of the device on the UTC day of `nowMs`; the count including it.
     int64_t CountRequest(std::string_view udid, int64_t nowMs);
@@ -42,7 +44,7 @@ public:
     std::vector<Row> OfDevice(std::string_view udid);
 
 private:
-    DbConnection _db;
+    std::shared_ptr<ConnectionPool> _pool;
     std::mutex _mutex;
 };
 

@@ -6,24 +6,9 @@ namespace Quorlin::Server {
 
 using Json = nlohmann::json;
 
-namespace {
+PushQueue::PushQueue(const std::string& databaseTarget) : PushQueue(ConnectionPool::Open(databaseTarget, 2)) {}
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS push_queue (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    token TEXT NOT NULL,
-    message TEXT NOT NULL,
-    queued_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS push_queue_by_token ON push_queue (token, id);
-)sql";
-
-} // namespace
-
-PushQueue::PushQueue(const std::string& databasePath) : _db(databasePath) {
-    _db.Exec("PRAGMA journal_mode=WAL;");
-    _db.Exec(kSchema);
-}
+PushQueue::PushQueue(std::shared_ptr<ConnectionPool> pool) : _pool(std::move(pool)) {}
 
 int64_t PushQueue::Enqueue(std::string_view token, const std::string& title, const std::string& body, const Json& data,
                            int64_t nowMs) {
@@ -40,14 +25,19 @@ int64_t PushQueue::Enqueue(std::string_view token, const std::string& title, con
     int64_t id = 0;
     {
         std::lock_guard lock(_mutex);
-        DbConnection::Transaction tx(_db);
+        ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+        DbConnection& db = *lease;
+        DbConnection::Transaction tx(db);
+        db.LockKey("push:" + std::string(token));
         {
-            DbConnection::Statement insert(_db, "INSERT INTO push_queue (token, message, queued_ms) VALUES (?, ?, ?)");
-            insert.Bind(token).Bind(text).Bind(nowMs).Run();
+            DbConnection::Statement insert(
+                db, "INSERT INTO push_queue (token, message, queued_ms) VALUES (?, ?, ?) RETURNING id");
+            insert.Bind(token).Bind(text).Bind(nowMs);
+            if (insert.Step()) id = insert.Int(0);
+            insert.Run();
         }
-        id = _db.LastInsertRowId();
         // A flood keeps only the newest: the oldest are the least likely to still matter.
-        DbConnection::Statement trim(_db, "DELETE FROM push_queue WHERE token = ? AND id NOT IN "
+        DbConnection::Statement trim(db, "DELETE FROM push_queue WHERE token = ? AND id NOT IN "
                                           "(SELECT id FROM push_queue WHERE token = ? ORDER BY id DESC LIMIT ?)");
         trim.Bind(token).Bind(token).Bind(static_cast<int64_t>(kMaxQueuedPerToken)).Run();
         tx.Commit();
@@ -58,12 +48,14 @@ int64_t PushQueue::Enqueue(std::string_view token, const std::string& title, con
 
 std::vector<QueuedPush> PushQueue::Take(std::string_view token, int64_t afterId) {
     std::lock_guard lock(_mutex);
+    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    DbConnection& db = *lease;
     if (afterId > 0) {
-        DbConnection::Statement ack(_db, "DELETE FROM push_queue WHERE token = ? AND id <= ?");
+        DbConnection::Statement ack(db, "DELETE FROM push_queue WHERE token = ? AND id <= ?");
         ack.Bind(token).Bind(afterId).Run();
     }
     std::vector<QueuedPush> out;
-    DbConnection::Statement next(_db,
+    DbConnection::Statement next(db,
                                  "SELECT id, message FROM push_queue WHERE token = ? AND id > ? ORDER BY id LIMIT ?");
     next.Bind(token).Bind(afterId).Bind(static_cast<int64_t>(kMaxTakenAtOnce));
     while (next.Step()) {
@@ -96,7 +88,8 @@ std::vector<QueuedPush> PushQueue::Wait(std::string_view token, int64_t afterId,
 
 std::size_t PushQueue::Queued(std::string_view token) {
     std::lock_guard lock(_mutex);
-    DbConnection::Statement count(_db, "SELECT COUNT(*) FROM push_queue WHERE token = ?");
+    ConnectionPool::Lease lease(*_pool);
+    DbConnection::Statement count(*lease, "SELECT COUNT(*) FROM push_queue WHERE token = ?");
     count.Bind(token);
     return count.Step() ? static_cast<std::size_t>(count.Int(0)) : 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Pushes waiting for their device, per push token, in a table of the server's SQLite database so
-// a restart loses none and an admin process can queue one beside a running server.
+// Pushes waiting for their device, per push token, in a table of the server's database so a
+// restart loses none, an admin process can queue one beside a running server, and a poll that
+// reaches any server process sharing the database finds it.
 //
 // Every queue is capped (kMaxQueuedPerToken: the oldest are dropped when a new one comes), and so
 // is each message (kMaxMessageBytes of JSON). A message is delivered until the device confirms
 // it: Take(token, afterId) first forgets everything up to afterId (what the device says it has),
 // then answers what is left, oldest first. Waiters are woken by an enqueue in this process and
 // look at the table at least every kRecheckMs for enqueues of other processes.
+#include "server/storage/ConnectionPool.h"
 #include "server/storage/DbConnection.h"
 
 #include <nlohmann/json.hpp>
@@ -41,8 +43,9 @@ public:
     static constexpr std::size_t kMaxTakenAtOnce = 20;
     static constexpr int64_t kRecheckMs = 200;
 
-    // Throws DatabaseError. An empty path: a private in-memory table.
-    explicit PushQueue(const std::string& databasePath);
+    // Throws DatabaseError. A SQLite path (empty: a private in-memory table) or a PostgreSQL URI.
+    explicit PushQueue(const std::string& databaseTarget);
+    explicit PushQueue(std::shared_ptr<ConnectionPool> pool);
 
     // Checks and queues one message; its id. Throws PushRefused.
     int64_t Enqueue(std::string_view token, const std::string& title, const std::string& body,
@@ -62,7 +65,7 @@ private:
     std::condition_variable _changed;
     bool _stopped = false;
     int _waiting = 0;
-    DbConnection _db;
+    std::shared_ptr<ConnectionPool> _pool;
 };
 
 } // namespace Quorlin::Server

@@ -1,110 +1,56 @@
 #include "server/storage/Schema.h"
 
 #include "server/storage/DbConnection.h"
+#include "server/storage/Migrations.h"
+
+#include <chrono>
 
 namespace Quorlin::Server {
 namespace {
 
-constexpr const char* kTables = R"sql(
-CREATE TABLE IF NOT EXISTS devices (
-    udid TEXT PRIMARY KEY,
-    auid TEXT NOT NULL,
-    afuid TEXT,
-    created_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS devices_by_afuid ON devices (afuid);
-CREATE TABLE IF NOT EXISTS unlocks (
-    udid TEXT NOT NULL,
-    aid TEXT NOT NULL,
-    reason TEXT NOT NULL,
-    unlocked_ms INTEGER NOT NULL,
-    PRIMARY KEY (udid, aid)
-);
-CREATE TABLE IF NOT EXISTS results (
-    id INTEGER PRIMARY KEY,
-    udid TEXT NOT NULL,
-    client_id TEXT,
-    sid TEXT NOT NULL,
-    aid TEXT NOT NULL,
-    progress INTEGER NOT NULL,
-    score INTEGER NOT NULL,
-    perfect INTEGER NOT NULL,
-    great INTEGER NOT NULL,
-    good INTEGER NOT NULL,
-    miss INTEGER NOT NULL,
-    has_full_combo INTEGER NOT NULL,
-    blood INTEGER NOT NULL,
-    full_score INTEGER NOT NULL,
-    raids TEXT,
-    rjm TEXT NOT NULL,
-    reported_ms INTEGER NOT NULL,
-    UNIQUE (udid, client_id)
-);
-CREATE INDEX IF NOT EXISTS results_by_device ON results (udid, sid);
-CREATE TABLE IF NOT EXISTS push_tokens (
-    udid TEXT PRIMARY KEY,
-    token TEXT NOT NULL,
-    enabled INTEGER NOT NULL,
-    updated_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS event_uploads (
-    id INTEGER PRIMARY KEY,
-    udid TEXT NOT NULL,
-    header TEXT NOT NULL,
-    received_ms INTEGER NOT NULL,
-    stored INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS event_uploads_by_device ON event_uploads (udid, received_ms);
-)sql";
+using Statement = DbConnection::Statement;
+using Transaction = DbConnection::Transaction;
 
-// log_id is the client's id of one event: unique per device, so one device's ids can never
-// suppress another's events.
-constexpr const char* kEvents = R"sql(
-CREATE TABLE IF NOT EXISTS events (
-    id INTEGER PRIMARY KEY,
-    upload_id INTEGER NOT NULL REFERENCES event_uploads (id),
-    udid TEXT NOT NULL,
-    log_id TEXT,
-    label TEXT,
-    session_id TEXT,
-    is_active INTEGER,
-    event TEXT,
-    ts INTEGER,
-    refer TEXT,
-    extra TEXT,
-    UNIQUE (udid, log_id)
-);
-CREATE INDEX IF NOT EXISTS events_by_device ON events (udid, id);
-)sql";
+constexpr const char* kVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied_ms INTEGER NOT NULL)";
 
-int UserVersion(DbConnection& db) {
-    DbConnection::Statement st(db, "PRAGMA user_version");
-    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-bool TableExists(DbConnection& db, const char* name) {
-    DbConnection::Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+bool SqliteTableExists(DbConnection& db, const char* name) {
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     st.Bind(std::string_view(name));
     return st.Step();
 }
 
-} // namespace
+int SqliteUserVersion(DbConnection& db) {
+    Statement st(db, "PRAGMA user_version");
+    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+}
 
-void Schema::Apply(DbConnection& db) {
-    const int version = UserVersion(db);
-    if (version > kVersion) throw DatabaseError("the database was written by a newer server");
-    if (version == kVersion) return;
-    DbConnection::Transaction tx(db);
-    // Version 0 kept log_id unique across all devices. Its rows move to the new table; ids that
-    // were refused before stay as they were (each device's events are kept as stored).
-    const bool oldEvents = TableExists(db, "events");
-    const bool oldUploads = TableExists(db, "event_uploads");
+int RecordedVersion(DbConnection& db) {
+    Statement st(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+}
+
+void Record(DbConnection& db, int version) {
+    Statement st(db, "INSERT INTO schema_version (version, applied_ms) VALUES (?, ?) ON CONFLICT DO NOTHING");
+    st.Bind(int64_t{version}).Bind(NowMs()).Run();
+}
+
+// A file of the first releases kept log_id unique across all devices and had no per-upload
+// count. Its rows move to the tables of version 1; ids refused before stay as they were (each
+// device's events are kept as stored).
+void UpgradeSqliteVersion0(DbConnection& db) {
+    const bool oldEvents = SqliteTableExists(db, "events");
+    const bool oldUploads = SqliteTableExists(db, "event_uploads");
     if (oldEvents) db.Exec("ALTER TABLE events RENAME TO events_v0");
-    // The events stored per upload: what the per-device daily quota adds up.
     if (oldUploads) db.Exec("ALTER TABLE event_uploads ADD COLUMN stored INTEGER NOT NULL DEFAULT 0");
     db.Exec("DROP INDEX IF EXISTS events_by_device");
-    db.Exec(kTables);
-    db.Exec(kEvents);
+    db.ExecSchema(Migrations().front().sql);
     if (oldEvents) {
         db.Exec("INSERT INTO events (id, upload_id, udid, log_id, label, session_id, is_active, event, ts, refer, "
                 "extra) SELECT id, upload_id, udid, log_id, label, session_id, is_active, event, ts, refer, extra "
@@ -114,8 +60,63 @@ void Schema::Apply(DbConnection& db) {
     if (oldUploads) {
         db.Exec("UPDATE event_uploads SET stored = (SELECT COUNT(*) FROM events WHERE upload_id = event_uploads.id)");
     }
+}
+
+// The version of a SQLite file that has no schema_version table yet.
+int AdoptSqlite(DbConnection& db) {
+    bool any = false;
+    for (const char* table : {"devices", "unlocks", "results", "push_tokens", "event_uploads", "events"})
+        any = any || SqliteTableExists(db, table);
+    if (!any) return 0;
+    if (SqliteUserVersion(db) >= 1) {
+        // Version 1's tables, each created IF NOT EXISTS: a file whose push queue or crash table
+        // was never made gets it now.
+        db.ExecSchema(Migrations().front().sql);
+    } else {
+        UpgradeSqliteVersion0(db);
+    }
     db.Exec("PRAGMA user_version = 1");
-    tx.Commit();
+    Record(db, 1);
+    return 1;
+}
+
+} // namespace
+
+int Schema::Latest() {
+    return Migrations().back().version;
+}
+
+int Schema::Version(DbConnection& db) {
+    if (db.Kind() == DbConnection::Backend::Sqlite && !SqliteTableExists(db, "schema_version")) return 0;
+    if (db.Kind() == DbConnection::Backend::Postgres) {
+        Statement st(db, "SELECT to_regclass('schema_version') IS NOT NULL");
+        if (!st.Step() || st.Text(0) != "t") return 0;
+    }
+    return RecordedVersion(db);
+}
+
+void Schema::Apply(DbConnection& db) {
+    {
+        Transaction tx(db);
+        // Processes starting together on one database: the first applies, the others wait here
+        // and then find nothing left to do.
+        db.LockKey("schema");
+        const bool fresh = db.Kind() == DbConnection::Backend::Sqlite && !SqliteTableExists(db, "schema_version");
+        db.ExecSchema(kVersionTable);
+        int version = RecordedVersion(db);
+        if (fresh && version == 0) version = AdoptSqlite(db);
+        if (version > Latest()) throw DatabaseError("the database was written by a newer server");
+        tx.Commit();
+        if (version == Latest()) return;
+    }
+    for (const Migration& m : Migrations()) {
+        Transaction tx(db);
+        db.LockKey("schema");
+        if (RecordedVersion(db) >= m.version) continue;
+        db.ExecSchema(m.sql);
+        Record(db, m.version);
+        tx.Commit();
+    }
 }
 
 } // namespace Quorlin::Server

@@ -1,16 +1,25 @@
 #pragma once
-// The tables of the server's database and the steps that bring an older file up to date. The
-// version lives in the file's user_version; each step runs in one transaction, so a file is
-// always at one version or the next, never between.
+// The tables of the server's database, as numbered migrations (storage/Migrations) applied in
+// order at start, each in one transaction with its row in "schema_version", so a database is
+// always at one version or the next, never between. The same steps serve SQLite and PostgreSQL;
+// server processes starting together on one database apply each step once.
+//
+// A SQLite file from before "schema_version" is taken as version 1 when its tables are there
+// (its PRAGMA user_version says 1); one older still (user_version 0, log_id unique across all
+// devices) is first brought to version 1 in place.
 namespace Quorlin::Server {
 
 class DbConnection;
 
 class Schema {
 public:
-    static constexpr int kVersion = 1;
-    // Creates what is missing and migrates an older file. Throws DatabaseError.
+    // The newest version this server knows.
+    static int Latest();
+    // Creates what is missing and migrates an older database. Throws DatabaseError, also for a
+    // database written by a newer server.
     static void Apply(DbConnection& db);
+    // The version the database is at (0: empty).
+    static int Version(DbConnection& db);
 };
 
 } // namespace Quorlin::Server

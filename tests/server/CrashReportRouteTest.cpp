@@ -19,11 +19,11 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         auto config = Config();
-        config.databasePath = (root / "server.db").string();
+        config.databasePath = DatabaseFor(root / "server.db");
         fs::create_directories(root);
         StartServer(std::move(config));
     }
-    std::vector<CrashReports::Stored> Stored() { return CrashReports((root / "server.db").string()).All(); }
+    std::vector<CrashReports::Stored> Stored() { return CrashReports(DatabaseFor(root / "server.db")).All(); }
 };
 
 TEST_F(CrashReportRouteTest, AReportIsStoredOnceHoweverOftenItIsSent) {

@@ -142,7 +142,7 @@ TEST_F(ServerFixture, MalformedReportsAreRefused) {
 }
 
 TEST_F(ServerFixture, DeviceIdIsIssuedOnceAndKept) {
-    const std::string db = (root / "server.db").string();
+    const std::string db = DatabaseFor(root / "server.db");
     auto config = Config();
     config.databasePath = db;
     StartServer(config);

@@ -18,7 +18,7 @@ class HostileInputTest : public ServerFixture {
 protected:
     void StartProcess(std::vector<std::string> extra = kFastLimits) {
         std::vector<std::string> args = {"--port",         "0",    "--content",
-                                         content.string(), "--db", (root / "hostile.db").string()};
+                                         content.string(), "--db", DatabaseFor(root / "hostile.db")};
         args.insert(args.end(), extra.begin(), extra.end());
         process = std::make_unique<ServerProcess>(args);
         ASSERT_TRUE(process->Listening());

@@ -137,7 +137,7 @@ TEST_F(PushRoutesTest, TheQueueCapsSizeAndLength) {
 }
 
 TEST_F(PushRoutesTest, TheAdminCommandQueuesIntoTheDatabaseOfARunningServer) {
-    const std::string db = (root / "server.db").string();
+    const std::string db = DatabaseFor(root / "server.db");
     auto config = Config();
     config.databasePath = db;
     StartServer(config);

@@ -65,7 +65,7 @@ private:
 
 TEST_F(ServerFixture, ExecutableServesTheRemoteConfigurationFile) {
     WriteText(content / "remote_config.json", R"({"ab_flag": "grid", "extra_blood": "5"})");
-    ServerProcess server({"--port", "0", "--content", content.string(), "--db", (root / "exe.db").string()});
+    ServerProcess server({"--port", "0", "--content", content.string(), "--db", DatabaseFor(root / "exe.db")});
     ASSERT_GT(server.Pid(), 0);
     const std::string first = server.Line();
     const std::string prefix = "listening on http://127.0.0.1:";

@@ -11,12 +11,18 @@ using namespace ServerTest;
 using Child = ServerProcess;
 
 TEST_F(ServerFixture, ExecutablePrintsItsAddressServesAndStopsOnSigterm) {
-    Child child({"--port", "0", "--content", content.string(), "--db", (root / "exe.db").string()});
+    // On PostgreSQL the URI carries a password (the test cluster takes any): it must not be printed.
+    std::string db = DatabaseFor(root / "exe.db");
+    if (OnPostgres()) db.replace(db.find('@'), 1, ":hunter2@");
+    Child child({"--port", "0", "--content", content.string(), "--db", db});
     ASSERT_GT(child.pid, 0);
     const std::string first = child.Line();
     const std::string prefix = "listening on http://127.0.0.1:";
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
     const int port = std::stoi(first.substr(prefix.size()));
+    const std::string second = child.Line();
+    EXPECT_EQ(second.rfind("database ", 0), 0u) << second;
+    EXPECT_EQ(second.find("hunter2"), std::string::npos) << second;
 
     httplib::Client http("127.0.0.1", port);
     // The executable runs on the real clock: the signature must be fresh.
@@ -46,7 +52,7 @@ TEST_F(ServerFixture, ExecutableHelpAndBadArguments) {
     }
     {
         fs::remove(content / "catalogue.json");
-        Child child({"--content", content.string(), "--db", (root / "exe.db").string()});
+        Child child({"--content", content.string(), "--db", DatabaseFor(root / "exe.db")});
         const int status = child.Wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     }

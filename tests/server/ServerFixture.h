@@ -1,6 +1,8 @@
 #pragma once
 // A small content directory written per test, a GameServer on 127.0.0.1 with a free port, and a
-// client that signs its requests the way the game does.
+// client that signs its requests the way the game does. With QUORLIN_TEST_DB=postgresql the same
+// tests run on PostgreSQL: each test gets a database of its own on the process's throw-away
+// cluster (tests/support/PgCluster), and is skipped where PostgreSQL is not installed.
 #include "content/fetch/DecryptorUtils.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/crypto/Bytes.h"
@@ -8,6 +10,7 @@
 #include "server/GameServer.h"
 #include "services/RequestSignature.h"
 #include "services/ResultIntegrity.h"
+#include "tests/support/PgCluster.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,9 +85,19 @@ inline Json DefaultCatalogue() {
             {"filters", {{{"id", "g3"}, {"type", 1}, {"title", "Rock"}, {"genre", 3}}}}};
 }
 
+// The backend this test process runs the server tests on.
+inline bool OnPostgres() {
+    const char* backend = std::getenv("QUORLIN_TEST_DB");
+    return backend != nullptr && std::string(backend) == "postgresql";
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (OnPostgres()) {
+            if (!QuorlinTest::PgCluster::Available()) GTEST_SKIP() << QuorlinTest::PgCluster::Why();
+            pgDatabase = QuorlinTest::PgCluster::Shared().NewDatabase();
+        }
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
                ("quorlin-server-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
@@ -102,10 +116,18 @@ protected:
     void TearDown() override {
         StopServer();
         fs::remove_all(root);
+        if (!pgDatabase.empty()) QuorlinTest::PgCluster::Shared().DropDatabase(pgDatabase);
+    }
+
+    // Where a test keeps data across server restarts: `sqliteFile`, or the test's PostgreSQL
+    // database.
+    std::string DatabaseFor(const fs::path& sqliteFile) const {
+        return pgDatabase.empty() ? sqliteFile.string() : pgDatabase;
     }
 
     Quorlin::Server::GameServerConfig Config() {
         Quorlin::Server::GameServerConfig config;
+        config.databasePath = pgDatabase; // empty: a private in-memory database
         config.contentDir = content;
         config.clockMs = [] { return kNowMs; };
         config.requestLog = [this](const std::string& line) {
@@ -270,6 +292,7 @@ protected:
 
     fs::path root;
     fs::path content;
+    std::string pgDatabase; // on PostgreSQL: the test's own database
     std::unique_ptr<Quorlin::Server::GameServer> server;
     std::unique_ptr<httplib::Client> client;
     std::mutex logMutex;

@@ -103,3 +103,14 @@ TEST(ServerOptions, ReadsTheHouseAdNetworkAndRefusesNonsense) {
         EXPECT_FALSE(ServerOptions::Parse(wrong, Env({})).error.empty()) << wrong[0] << " " << wrong[1];
     }
 }
+
+TEST(ServerOptions, TakesAPostgresUriFromTheCommandLineOrQuorlinDb) {
+    const std::string uri = "postgresql://game:pw@127.0.0.1:5432/quorlin";
+    EXPECT_EQ(ServerOptions::Parse({}, Env({{"QUORLIN_DB", uri}})).config.databasePath, uri);
+    EXPECT_EQ(ServerOptions::Parse({"--db", "x.db"}, Env({{"QUORLIN_DB", uri}})).config.databasePath, "x.db");
+    const auto o = ServerOptions::Parse({"--db", uri, "--db-connections", "3"}, Env({}));
+    EXPECT_EQ(o.config.databasePath, uri);
+    EXPECT_EQ(o.config.databaseConnections, 3u);
+    EXPECT_FALSE(ServerOptions::Parse({"--db-connections", "0"}, Env({})).error.empty());
+    EXPECT_FALSE(ServerOptions::Parse({"--db-connections", "1001"}, Env({})).error.empty());
+}

@@ -6,7 +6,7 @@
 #include "server/body/BodyReader.h"
 #include "server/body/RequestBody.h"
 #include "platform/core/JsonDepth.h"
-#include "server/storage/DbConnection.h"
+#include "server/storage/SqliteConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(ServerDatabaseSchema, MigratesAnOldFileKeepingItsEvents) {
     const auto path = TempDb("migrate");
     {
         // A database as the previous server wrote it: log_id unique across all devices.
-        DbConnection old(path.string());
+        SqliteConnection old(path.string());
         old.Exec("CREATE TABLE event_uploads (id INTEGER PRIMARY KEY, udid TEXT NOT NULL, header TEXT NOT NULL, "
                  "received_ms INTEGER NOT NULL);"
                  "CREATE TABLE events (id INTEGER PRIMARY KEY, upload_id INTEGER NOT NULL REFERENCES event_uploads "
