@@ -24,7 +24,6 @@ int64_t PushQueue::Enqueue(std::string_view token, const std::string& title, con
                           std::to_string(kMaxMessageBytes));
     int64_t id = 0;
     {
-        std::lock_guard lock(_mutex);
         ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
         DbConnection& db = *lease;
         DbConnection::Transaction tx(db);
@@ -42,13 +41,17 @@ int64_t PushQueue::Enqueue(std::string_view token, const std::string& title, con
         trim.Bind(token).Bind(token).Bind(static_cast<int64_t>(kMaxQueuedPerToken)).Run();
         tx.Commit();
     }
+    {
+        std::lock_guard lock(_mutex);
+        ++_enqueued;
+    }
     _changed.notify_all();
     return id;
 }
 
 std::vector<QueuedPush> PushQueue::Take(std::string_view token, int64_t afterId) {
-    std::lock_guard lock(_mutex);
-    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
+    // Only a confirmation writes; a plain look reads beside the others.
+    ConnectionPool::Lease lease(*_pool, afterId > 0 ? ConnectionPool::Lease::Mode::Write : ConnectionPool::Lease::Mode::Read);
     DbConnection& db = *lease;
     if (afterId > 0) {
         DbConnection::Statement ack(db, "DELETE FROM push_queue WHERE token = ? AND id <= ?");
@@ -71,6 +74,12 @@ std::vector<QueuedPush> PushQueue::Take(std::string_view token, int64_t afterId)
 std::vector<QueuedPush> PushQueue::Wait(std::string_view token, int64_t afterId, int64_t waitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, waitMs));
     while (true) {
+        // Counted before the look: an enqueue of this process after it ends the wait at once.
+        uint64_t seen = 0;
+        {
+            std::lock_guard lock(_mutex);
+            seen = _enqueued;
+        }
         auto found = Take(token, afterId);
         if (!found.empty()) return found;
         std::unique_lock lock(_mutex);
@@ -80,14 +89,13 @@ std::vector<QueuedPush> PushQueue::Wait(std::string_view token, int64_t afterId,
         const auto step =
             std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(kRecheckMs));
         ++_waiting;
-        _changed.wait_for(lock, step);
+        _changed.wait_for(lock, step, [&] { return _stopped || _enqueued != seen; });
         --_waiting;
         if (_stopped) return {};
     }
 }
 
 std::size_t PushQueue::Queued(std::string_view token) {
-    std::lock_guard lock(_mutex);
     ConnectionPool::Lease lease(*_pool);
     DbConnection::Statement count(*lease, "SELECT COUNT(*) FROM push_queue WHERE token = ?");
     count.Bind(token);

@@ -61,9 +61,10 @@ public:
     void Shutdown();
 
 private:
-    std::mutex _mutex;
+    std::mutex _mutex; // guards the waiters' state, never held over a database call
     std::condition_variable _changed;
     bool _stopped = false;
+    uint64_t _enqueued = 0; // enqueues of this process so far
     int _waiting = 0;
     std::shared_ptr<ConnectionPool> _pool;
 };
