@@ -3,6 +3,7 @@
 #include "platform/core/PercentEncoding.h"
 #include "server/ContentStore.h"
 #include "server/ServerOptions.h"
+#include "server/storage/DatabaseTarget.h"
 #include "server/storage/PushQueue.h"
 
 #include <chrono>
@@ -13,7 +14,7 @@ namespace Quorlin::Server {
 
 std::string PushCommand::Usage() {
     return "usage: quorlin-server push --token T --sid S [--aid A | --content DIR] --text TEXT [--title TEXT]\n"
-           "                           [--db FILE]\n"
+           "                           [--db FILE|URI]\n"
            "Queues one push that opens stage S for the device that reported token T.\n";
 }
 
@@ -67,10 +68,13 @@ int PushCommand::Run(const std::vector<std::string>& args, const std::function<s
             }
         }
         std::string db = values["--db"];
+        if (db.empty()) db = env("QUORLIN_DB");
         if (db.empty()) db = ServerOptions::DefaultDatabasePath(env);
-        std::error_code ec;
-        const auto dir = std::filesystem::path(db).parent_path();
-        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+        if (!DatabaseTarget::IsPostgres(db)) {
+            std::error_code ec;
+            const auto dir = std::filesystem::path(db).parent_path();
+            if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+        }
         PushQueue queue(db);
         const auto now =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

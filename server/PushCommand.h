@@ -3,7 +3,7 @@
 // a running server or before one starts (it delivers it at the device's next poll).
 //
 //   quorlin-server push --token T --sid S [--aid A | --content DIR] --text "..." [--title "..."]
-//                       [--db FILE]
+//                       [--db FILE|URI]   (default: env QUORLIN_DB, else the server's default file)
 //
 // The push opens the song: its "open_url" is "local:push?sid=S&aid=A" (values percent-encoded).
 // Without --aid the song is the one of stage S in the catalogue of --content.

@@ -7,7 +7,7 @@
 #include "content/local/PlayResultReport.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/net/HttpClient.h"
-#include "server/storage/DbConnection.h"
+#include "server/storage/SqliteConnection.h"
 #include "services/NetSettings.h"
 #include "services/ResultIntegrity.h"
 #include "services/ResultReportOutbox.h"
@@ -23,6 +23,7 @@ namespace {
 using Json = nlohmann::json;
 using Korvo::Game::ResultReportOutbox;
 using Quorlin::Server::DbConnection;
+using Quorlin::Server::SqliteConnection;
 
 struct StoredResult {
     std::string udid;
@@ -33,7 +34,7 @@ struct StoredResult {
 };
 
 std::vector<StoredResult> StoredResults(const fs::path& db, const std::string& sid) {
-    DbConnection c(db.string());
+    SqliteConnection c(db.string());
     DbConnection::Statement st(c, "SELECT udid, client_id, score, full_score, rjm FROM results WHERE sid = ?");
     st.Bind(std::string_view(sid));
     std::vector<StoredResult> out;
