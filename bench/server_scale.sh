@@ -49,7 +49,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 "${as_owner[@]}" "$pgbin/initdb" -D "$work/pg" -U quorlin -A trust -E UTF8 --no-locale --no-sync >/dev/null
 pg_port="$(free_port)"
 "${as_owner[@]}" "$pgbin/postgres" -D "$work/pg" -p "$pg_port" -k "$work" -c listen_addresses=127.0.0.1 \
-  -c max_connections=300 -c shared_buffers=512MB -c synchronous_commit=off >"$work/pg.log" 2>&1 &
+  -c max_connections=300 -c shared_buffers=512MB >"$work/pg.log" 2>&1 &
 pg_pid=$!
 for _ in $(seq 100); do
   grep -q "ready to accept connections" "$work/pg.log" && break
