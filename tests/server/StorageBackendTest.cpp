@@ -5,11 +5,15 @@
 #include "server/storage/ConnectionPool.h"
 #include "server/storage/DatabaseTarget.h"
 #include "server/storage/PgConnection.h"
+#include "server/storage/PushQueue.h"
 #include "server/storage/Schema.h"
+#include "server/storage/SqliteConnection.h"
 
 #include <thread>
 
 using namespace Quorlin::Server;
+using ServerTest::Json;
+using ServerTest::kNowMs;
 
 TEST(DatabaseTarget, MasksThePasswordWhereverAUriCarriesIt) {
     struct Case {
@@ -116,4 +120,81 @@ TEST_F(StorageBackend, EventQuotaHoldsAcrossDatabasesSharingOneStore) {
         t.join();
     EXPECT_EQ(refused.load(), 2) << "7 events a period: two uploads of three fit";
     EXPECT_EQ(a.Events("dev-A").size(), 6u);
+}
+
+TEST(ServerDatabaseSchema, AFileFromBeforeNumberedVersionsIsTakenAsVersionOne) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quorlin-server-storage-" + std::to_string(::getpid()) + "-adopt.db");
+    std::filesystem::remove(path);
+    {
+        // As the previous server left it: its tables, user_version 1, no schema_version, and
+        // no push queue (that server made it on its own connection).
+        SqliteConnection old(path.string());
+        old.Exec("CREATE TABLE devices (udid TEXT PRIMARY KEY, auid TEXT NOT NULL, afuid TEXT, created_ms INTEGER "
+                 "NOT NULL); INSERT INTO devices VALUES ('dev-A', 'auid-A', NULL, 1); PRAGMA user_version = 1;");
+    }
+    {
+        ServerDatabase db(path.string());
+        const auto ids = db.IssueDeviceIds("dev-A", "", [] { return std::string("new"); }, 2);
+        EXPECT_EQ(ids.auid, "auid-A") << "the stored device is kept";
+        PushQueue queue(path.string());
+        EXPECT_GT(queue.Enqueue("tok", "t", "b", nlohmann::json::object(), 3), 0);
+    }
+    SqliteConnection check(path.string());
+    EXPECT_EQ(Schema::Version(check), Schema::Latest());
+    std::filesystem::remove(path);
+}
+
+TEST_F(StorageBackend, ARequestReplayedToAnotherServerOnTheSameDatabaseIsRefused) {
+    if (!ServerTest::OnPostgres()) GTEST_SKIP() << "servers share a database on PostgreSQL only";
+    StartServer();
+    GameServer second;
+    second.Start(Config());
+    httplib::Client other("127.0.0.1", second.Port());
+    const std::string target = Signed("/quorlin/stage/list", "dev-A");
+    Data(Get(target));
+    const auto replay = Read(other.Get(target));
+    ExpectFailure(replay, 403);
+    EXPECT_NE(replay.body.find("already used"), std::string::npos) << replay.body;
+    second.Stop();
+}
+
+TEST_F(StorageBackend, APushQueuedThroughOneServerIsPolledFromAnother) {
+    auto config = Config();
+    config.databasePath = DatabaseFor(root / "push.db");
+    StartServer(config);
+    GameServer second;
+    second.Start(config);
+    httplib::Client other("127.0.0.1", second.Port());
+    Data(PostJson(Signed("/common/push/token", "dev-A"), {{"token", "tok-A"}, {"enabled", true}}));
+    const int64_t id = server->Pushes().Enqueue("tok-A", "Quorlin", "new song", {{"open_url", "local:push"}}, kNowMs);
+    const Json data = Data(Read(other.Get(Signed("/common/push/poll", "dev-A", {{"after", "0"}, {"wait_ms", "0"}}))));
+    ASSERT_EQ(data["messages"].size(), 1u) << data;
+    EXPECT_EQ(data["messages"][0]["id"], id);
+    second.Stop();
+}
+
+TEST_F(StorageBackend, ALostConnectionIsReplacedAndTheNextCallWorks) {
+    if (!ServerTest::OnPostgres()) GTEST_SKIP() << "a SQLite connection is a file, never lost";
+    ServerDatabase db(pgDatabase);
+    db.RecordUnlock("dev-A", "a1", "ad", 1);
+    {
+        // The database ends every session of the server's (as a restart of PostgreSQL would).
+        auto admin = ConnectionPool::Open(pgDatabase, 1);
+        ConnectionPool::Lease lease(*admin);
+        DbConnection::Statement end(*lease, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                            "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        end.Run();
+    }
+    int failures = 0;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            EXPECT_EQ(db.UnlockedSongs("dev-A"), std::set<std::string>{"a1"});
+            break;
+        } catch (const DatabaseError&) {
+            ++failures; // the call that found the connection gone
+        }
+    }
+    EXPECT_LE(failures, 1);
+    EXPECT_EQ(db.UnlockedSongs("dev-A"), std::set<std::string>{"a1"});
 }
