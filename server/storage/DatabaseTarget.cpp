@@ -19,8 +19,16 @@ bool DatabaseTarget::IsPostgres(std::string_view target) {
 }
 
 std::string DatabaseTarget::Masked(std::string_view target) {
-    if (!IsPostgres(target)) return std::string(target);
     std::string out(target);
+    if (!IsPostgres(target)) {
+        // Not a URI, but text with "password=" in it is most likely a connection string given by
+        // mistake: its secret is not shown either.
+        for (std::size_t pos = out.find("password="); pos != std::string::npos; pos = out.find("password=", pos + 1)) {
+            const std::size_t end = std::min(out.find_first_of(" &", pos), out.size());
+            out.replace(pos + 9, end - pos - 9, "***");
+        }
+        return out;
+    }
     const std::size_t scheme = out.find("://") + 3;
     const std::size_t authorityEnd = std::min(out.find_first_of("/?", scheme), out.size());
     const std::size_t at = out.rfind('@', authorityEnd);

@@ -26,6 +26,7 @@ TEST(DatabaseTarget, MasksThePasswordWhereverAUriCarriesIt) {
         {"postgresql://db/q", "postgresql://db/q"},
         {"POSTGRESQL://u:p@h/d", "POSTGRESQL://u:***@h/d"},
         {"/var/lib/quorlin/server.db", "/var/lib/quorlin/server.db"},
+        {"host=db user=game password=pw dbname=q", "host=db user=game password=*** dbname=q"},
         {"", ""},
     };
     for (const Case& c : cases)
