@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "content/hub/BeginnerGuiderHelper.h"
 #include "bench/ListScrollFrames.h"
+#include "content/hub/BeginnerGuiderHelper.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/SettingsStore.h"
