@@ -4,32 +4,11 @@
 
 #include "ads/HouseAdOverlay.h"
 #include "platform/core/Log.h"
-#include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/Time.h"
 
 namespace Korvo::Ads {
 
-using Quorlin::Platform::MainThreadDispatcher;
-
 HouseAdSdk::HouseAdSdk(Options options) : _options(options) {}
-
-HouseAdSdk::~HouseAdSdk() {
-    *_alive = false;
-    DismissOverlay();
-}
-
-void HouseAdSdk::Later(double seconds, std::function<void()> work) {
-    // Work of a destroyed SDK is dropped: the alive flag outlives the SDK, so nothing needs
-    // cancelling (a destructor that runs at exit must not reach for the dispatcher).
-    std::weak_ptr<bool> alive = _alive;
-    MainThreadDispatcher::Instance().PostAfter(seconds, [alive, work = std::move(work)] {
-        if (auto flag = alive.lock(); flag && *flag) work();
-    });
-}
-
-void HouseAdSdk::InitializeSdk() {
-    Later(0, [this] { OnSdkInitializedEvent.Fire(MediationSdkConfiguration{}); });
-}
 
 MediationAdInfo HouseAdSdk::InfoFor(const std::string& adUnitId) const {
     MediationAdInfo info;
@@ -135,10 +114,5 @@ void HouseAdSdk::CloseDisplay() {
 } // namespace Korvo::Ads
 
 namespace Korvo::Ads {
-
-void HouseAdSdk::DismissOverlay() {
-    if (HouseAdOverlay* overlay = _overlay.Get()) overlay->Dismiss();
-    _overlay = {};
-}
 
 } // namespace Korvo::Ads

@@ -8,17 +8,13 @@
 #include <map>
 #include <string>
 
-#include "ads/MediationSdk.h"
-#include "platform/engine/Component.h"
+#include "ads/HouseAdSdkBase.h"
 
 namespace Korvo::Ads {
 
-class HouseAdOverlay;
-
-class HouseAdSdk : public MediationSdk {
+class HouseAdSdk : public HouseAdSdkBase {
 public:
     enum class Inventory { Fill, None, Fail };
-    static constexpr const char* kNetworkName = "house";
 
     struct Options {
         Inventory inventory = Inventory::Fill;
@@ -35,18 +31,6 @@ public:
     };
 
     explicit HouseAdSdk(Options options);
-    ~HouseAdSdk() override;
-
-    void SetSdkKey(const std::string& key) override { _sdkKey = key; }
-    void SetUserId(const std::string& userId) override { _userId = userId; }
-    void InitializeSdk() override;
-
-    void LoadRewardedAd(const std::string& adUnitId) override { Load(adUnitId, true); }
-    bool IsRewardedAdReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
-    void ShowRewardedAd(const std::string& adUnitId) override { Show(adUnitId, true); }
-    void LoadInterstitial(const std::string& adUnitId) override { Load(adUnitId, false); }
-    bool IsInterstitialReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
-    void ShowInterstitial(const std::string& adUnitId) override { Show(adUnitId, false); }
 
     // The display under way closes now: after the countdown that is the close button, before
     // it the player leaving (no reward).
@@ -55,25 +39,19 @@ public:
     // Seconds of countdown left in the display under way (0 when none or done).
     double CountdownLeft() const;
     int DisplayCount() const { return _displays; }
-    const std::string& UserId() const { return _userId; }
-    const std::string& SdkKey() const { return _sdkKey; }
 
 private:
     struct Unit {
         bool ready = false;
         bool loading = false;
     };
-    void Load(const std::string& adUnitId, bool rewarded);
-    bool IsReady(const std::string& adUnitId) const;
-    void Show(const std::string& adUnitId, bool rewarded);
+    void Load(const std::string& adUnitId, bool rewarded) override;
+    bool IsReady(const std::string& adUnitId) const override;
+    void Show(const std::string& adUnitId, bool rewarded) override;
     void CountdownDone();
     MediationAdInfo InfoFor(const std::string& adUnitId) const;
-    MediationFormatEvents& Events(bool rewarded) { return rewarded ? Rewarded : Interstitial; }
-    void Later(double seconds, std::function<void()> work);
 
     Options _options;
-    std::string _sdkKey;
-    std::string _userId;
     std::map<std::string, Unit> _units;
     std::string _displayingUnit;
     bool _displayingRewarded = false;
@@ -81,9 +59,6 @@ private:
     double _displayStartedAt = 0;
     int _displays = 0;
     uint64_t _displaySerial = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    Quorlin::Platform::ComponentRef<HouseAdOverlay> _overlay;
-    void DismissOverlay();
 };
 
 } // namespace Korvo::Ads

@@ -5,7 +5,6 @@
 #include "ads/HouseAdOverlay.h"
 #include "ads/HouseAdServerClient.h"
 #include "platform/core/Log.h"
-#include "platform/core/MainThreadDispatcher.h"
 #include "platform/core/Time.h"
 
 namespace Korvo::Ads {
@@ -19,23 +18,6 @@ void Note(const std::string& line) {
 } // namespace
 
 ServerHouseAdSdk::ServerHouseAdSdk(Options options) : _options(options) {}
-
-ServerHouseAdSdk::~ServerHouseAdSdk() {
-    *_alive = false;
-    DismissOverlay();
-}
-
-void ServerHouseAdSdk::Later(double seconds, std::function<void()> work) {
-    // Work of a destroyed SDK is dropped: the flag outlives the SDK, so nothing needs cancelling.
-    std::weak_ptr<bool> alive = _alive;
-    MainThreadDispatcher::Instance().PostAfter(seconds, [alive, work = std::move(work)] {
-        if (auto flag = alive.lock(); flag && *flag) work();
-    });
-}
-
-void ServerHouseAdSdk::InitializeSdk() {
-    Later(0, [this] { OnSdkInitializedEvent.Fire(MediationSdkConfiguration{}); });
-}
 
 MediationAdInfo ServerHouseAdSdk::InfoFor(const std::string& adUnitId, const std::string& creativeId) const {
     MediationAdInfo info;
@@ -176,11 +158,6 @@ void ServerHouseAdSdk::CloseDisplay() {
     _display.reset();
     DismissOverlay();
     Events(display.rewarded).OnAdHiddenEvent.Fire(display.unit, InfoFor(display.unit, display.creative.id));
-}
-
-void ServerHouseAdSdk::DismissOverlay() {
-    if (HouseAdOverlay* overlay = _overlay.Get()) overlay->Dismiss();
-    _overlay = {};
 }
 
 } // namespace Korvo::Ads

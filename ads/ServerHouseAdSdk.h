@@ -14,19 +14,14 @@
 #include <optional>
 #include <string>
 
-#include "ads/MediationSdk.h"
+#include "ads/HouseAdSdkBase.h"
 #include "platform/core/Task.h"
-#include "platform/engine/Component.h"
 #include "platform/engine/ImageBytes.h"
 
 namespace Korvo::Ads {
 
-class HouseAdOverlay;
-
-class ServerHouseAdSdk : public MediationSdk {
+class ServerHouseAdSdk : public HouseAdSdkBase {
 public:
-    static constexpr const char* kNetworkName = "house";
-
     struct Options {
         // Negative: the player waits for the countdown. Otherwise the player leaves this many
         // seconds into the display.
@@ -41,18 +36,6 @@ public:
     };
 
     explicit ServerHouseAdSdk(Options options);
-    ~ServerHouseAdSdk() override;
-
-    void SetSdkKey(const std::string& key) override { _sdkKey = key; }
-    void SetUserId(const std::string& userId) override { _userId = userId; }
-    void InitializeSdk() override;
-
-    void LoadRewardedAd(const std::string& adUnitId) override { Load(adUnitId, true); }
-    bool IsRewardedAdReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
-    void ShowRewardedAd(const std::string& adUnitId) override { Show(adUnitId, true); }
-    void LoadInterstitial(const std::string& adUnitId) override { Load(adUnitId, false); }
-    bool IsInterstitialReady(const std::string& adUnitId) const override { return IsReady(adUnitId); }
-    void ShowInterstitial(const std::string& adUnitId) override { Show(adUnitId, false); }
 
     // The display under way closes now: after the countdown that is the close button, before
     // it the player leaving (no reward).
@@ -85,29 +68,22 @@ private:
         bool countdownDone = false;
     };
 
-    void Load(const std::string& adUnitId, bool rewarded);
+    void Load(const std::string& adUnitId, bool rewarded) override;
     Quorlin::Platform::Task<void> LoadAsync(std::string adUnitId, bool rewarded);
     Quorlin::Platform::Task<void> ImpressionAsync(uint64_t serial, std::string impressionId);
     Quorlin::Platform::Task<void> RewardAsync(std::string impressionId);
-    bool IsReady(const std::string& adUnitId) const;
-    void Show(const std::string& adUnitId, bool rewarded);
+    bool IsReady(const std::string& adUnitId) const override;
+    void Show(const std::string& adUnitId, bool rewarded) override;
     void StartCountdown(uint64_t serial);
     void CountdownDone(uint64_t serial);
     MediationAdInfo InfoFor(const std::string& adUnitId, const std::string& creativeId) const;
-    MediationFormatEvents& Events(bool rewarded) { return rewarded ? Rewarded : Interstitial; }
-    void Later(double seconds, std::function<void()> work);
-    void DismissOverlay();
 
     Options _options;
-    std::string _sdkKey;
-    std::string _userId;
     std::map<std::string, Unit> _units;
     std::optional<Display> _display;
     int _displays = 0;
     int _rewardsRecorded = 0;
     uint64_t _displaySerial = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    Quorlin::Platform::ComponentRef<HouseAdOverlay> _overlay;
 };
 
 } // namespace Korvo::Ads

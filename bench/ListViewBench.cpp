@@ -9,27 +9,21 @@
 // without the draw list), live rows and draw commands per frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/backends/sdl/DrawList.h"
+#include "bench/ListScrollFrames.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Time.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Graphic.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/RecyclingListView.h"
-#include "platform/engine/ScrollArea.h"
-#include "tests/support/CountingNew.h"
-#include "tests/support/Percentile.h"
 
 namespace {
 
 using namespace Quorlin::Platform;
-using QuorlinTest::Allocations;
-using QuorlinTest::Percentile;
 
 struct Song {
     std::string title, artist;
@@ -84,47 +78,12 @@ void BM_ListViewScroll(benchmark::State& state) {
     auto* list = node->AddComponent<RecyclingListView>();
     list->SetMargin(static_cast<float>(state.range(0)));
     list->SetDataSource(&rows);
-    DrawListBuilder builder;
-    std::vector<DrawCommand> commands;
     int64_t frame = 0;
-    long frameAllocations = 0;
-    auto step = [&] {
+    QuorlinBench::MeasureListScroll(state, *list, [&frame] {
         ++frame;
         Time::SetFrame(frame, static_cast<float>(static_cast<double>(frame) / 60.0), 1.0f / 60.0f);
-        // 12 px per frame down the list, back to the top at its end.
-        const float max = list->Scroll()->MaxOffset().y;
-        const float y = list->Scroll()->ScrollOffset().y + 12.0f;
-        list->Scroll()->SetScrollOffset({0, y > max ? 0.0f : y});
-        const long before = Allocations();
         FrameLoop::Instance().RunFrame();
-        frameAllocations += Allocations() - before;
-        commands = builder.Build();
-    };
-    for (int i = 0; i < 120; ++i)
-        step(); // warm: every view built, caches filled
-
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(state.max_iterations));
-    long allocations = 0;
-    double live = 0, drawn = 0;
-    for (auto _ : state) {
-        const long before = Allocations();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        const auto t1 = std::chrono::steady_clock::now();
-        allocations += Allocations() - before;
-        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        live += static_cast<double>(list->LiveRowCount());
-        drawn += static_cast<double>(commands.size());
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["median_us"] = Percentile(times, 0.5);
-    state.counters["p99_us"] = Percentile(times, 0.99);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
-    state.counters["engine_allocs_per_frame"] = static_cast<double>(frameAllocations) / n;
-    state.counters["live_rows"] = live / n;
-    state.counters["draw_commands"] = drawn / n;
-    state.counters["views_built"] = static_cast<double>(list->CreatedViewCount());
+    });
     list->SetDataSource(nullptr);
     Engine::Instance().Reset();
     FrameLoop::Instance().Clear();

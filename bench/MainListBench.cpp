@@ -8,14 +8,13 @@
 // live rows and draw commands per frame, row views ever built.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ListScrollFrames.h"
 #include "content/hub/BeginnerGuiderHelper.h"
-#include "platform/backends/sdl/DrawList.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/SettingsStore.h"
@@ -24,20 +23,15 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/engine/ScrollArea.h"
 #include "screens/LocalizationManager.h"
 #include "screens/Setting.h"
 #include "screens/SongsManager.h"
 #include "screens/main/MainViewController.h"
-#include "tests/support/CountingNew.h"
-#include "tests/support/Percentile.h"
 
 namespace {
 
 using namespace Quorlin::Platform;
 using namespace Korvo::Game;
-using QuorlinTest::Allocations;
-using QuorlinTest::Percentile;
 
 void FillCatalogue(size_t n) {
     auto& songs = SongsManager::Instance();
@@ -98,45 +92,7 @@ void BM_MainListScroll(benchmark::State& state) {
         return;
     }
     RecyclingListView* list = screen->scroller.Get();
-    DrawListBuilder builder;
-    std::vector<DrawCommand> commands;
-    long frameAllocations = 0;
-    auto step = [&] {
-        // 12 px per frame down the list, back to the top at its end.
-        const float max = list->Scroll()->MaxOffset().y;
-        const float y = list->Scroll()->ScrollOffset().y + 12.0f;
-        list->Scroll()->SetScrollOffset({0, y > max ? 0.0f : y});
-        const long before = Allocations();
-        advance();
-        frameAllocations += Allocations() - before;
-        commands = builder.Build();
-    };
-    for (int i = 0; i < 120; ++i)
-        step(); // warm: views built, sprites decoded, caches filled
-    frameAllocations = 0;
-
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(state.max_iterations));
-    long allocations = 0;
-    double live = 0, drawn = 0;
-    for (auto _ : state) {
-        const long before = Allocations();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        const auto t1 = std::chrono::steady_clock::now();
-        allocations += Allocations() - before;
-        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        live += static_cast<double>(list->LiveRowCount());
-        drawn += static_cast<double>(commands.size());
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["median_us"] = Percentile(times, 0.5);
-    state.counters["p99_us"] = Percentile(times, 0.99);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
-    state.counters["engine_allocs_per_frame"] = static_cast<double>(frameAllocations) / n;
-    state.counters["live_rows"] = live / n;
-    state.counters["draw_commands"] = drawn / n;
-    state.counters["views_built"] = static_cast<double>(list->CreatedViewCount());
+    QuorlinBench::MeasureListScroll(state, *list, advance);
     Engine::Instance().Reset();
     FrameLoop::Instance().Clear();
     std::error_code ec;

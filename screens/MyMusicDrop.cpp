@@ -5,8 +5,8 @@
 #include "platform/engine/FileDropInput.h"
 #include "screens/I18N.h"
 #include "screens/MyMusicProgressPanel.h"
-#include "screens/SongsManager.h"
 #include "screens/ToastManager.h"
+#include "screens/main/MyMusicListing.h"
 
 namespace Korvo::Game {
 
@@ -52,10 +52,8 @@ void MyMusicDrop::Dropped(const std::filesystem::path& file) {
     auto panel = std::make_shared<P::ComponentRef<MyMusicProgressPanel>>();
     const bool started = adder.Start(file, State().root, [panel](const MyMusicAddOutcome& outcome) {
         if (auto* open = panel->Get()) open->Close();
-        if (outcome.added) {
-            // Listed at once, with the "My music" filter when it is the first song.
-            SongsManager::Instance().RefreshMainSonglist();
-        }
+        // Listed at once, with the "My music" category when it is the first song.
+        if (outcome.added) RelistMyMusic();
         ToastManager::Instance()->Show(outcome.message);
         if (State().ended) State().ended(outcome);
     });

@@ -18,7 +18,8 @@ public:
     static void Install(std::filesystem::path storeRoot, std::function<void(const MyMusicAddOutcome&)> ended = {});
     static void Uninstall();
 
-    // What a drop does (the listener calls it): starts the add, or says why it did not.
+    // What a drop does (the listener calls it, and so does the "Add your music" panel with the
+    // path typed into it): starts the add, or says why it did not.
     static void Dropped(const std::filesystem::path& file);
 };
 

@@ -17,3 +17,8 @@ if(TARGET test_app)
   target_compile_definitions(test_app PRIVATE QUORLIN_SERVER_EXE="$<TARGET_FILE:quorlin-server>")
   target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/server)
 endif()
+# The "Add your music" runs make their song with the content tool.
+if(TARGET test_app)
+  add_dependencies(test_app quorlin-pack)
+  target_compile_definitions(test_app PRIVATE QUORLIN_PACK_EXE="$<TARGET_FILE:quorlin-pack>")
+endif()

@@ -85,13 +85,7 @@ ChartedSong ChartMusic(Platform::ByteView mp3, const ChartOptions& options,
 }
 
 void WriteChartedSong(const ChartedSong& song, Platform::ByteView mp3, const std::filesystem::path& outDir) {
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec) throw PackError("cannot create '" + outDir.string() + "': " + ec.message());
-    WriteFileAtomically(outDir / "song.mp3", mp3);
-    WriteFileAtomically(outDir / "easy.json", Platform::AsBytes(song.easy));
-    WriteFileAtomically(outDir / "normal.json", Platform::AsBytes(song.normal));
-    WriteFileAtomically(outDir / "hard.json", Platform::AsBytes(song.hard));
+    WriteSongFiles(outDir, mp3, song.easy, song.normal, song.hard);
     // Last: a folder with a song record is a whole song.
     WriteFileAtomically(outDir / "song.json", Platform::AsBytes(song.songRecord));
 }

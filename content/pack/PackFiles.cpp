@@ -104,4 +104,15 @@ void WriteFileAtomically(const std::filesystem::path& path, Platform::ByteView d
     if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
 }
 
+void WriteSongFiles(const std::filesystem::path& outDir, Platform::ByteView mp3, const std::string& easy,
+                    const std::string& normal, const std::string& hard) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) throw PackError("cannot create " + Quoted(outDir) + ": " + ec.message());
+    WriteFileAtomically(outDir / "song.mp3", mp3);
+    WriteFileAtomically(outDir / "easy.json", Platform::AsBytes(easy));
+    WriteFileAtomically(outDir / "normal.json", Platform::AsBytes(normal));
+    WriteFileAtomically(outDir / "hard.json", Platform::AsBytes(hard));
+}
+
 } // namespace Quorlin::Pack

@@ -30,13 +30,7 @@ SynthesizedSong SynthesizeSong(const std::string& description) {
 }
 
 void WriteSynthesizedSong(const SynthesizedSong& song, const std::filesystem::path& outDir) {
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec) throw PackError("cannot create '" + outDir.string() + "': " + ec.message());
-    WriteFileAtomically(outDir / "song.mp3", song.mp3);
-    WriteFileAtomically(outDir / "easy.json", Platform::AsBytes(song.easy));
-    WriteFileAtomically(outDir / "normal.json", Platform::AsBytes(song.normal));
-    WriteFileAtomically(outDir / "hard.json", Platform::AsBytes(song.hard));
+    WriteSongFiles(outDir, song.mp3, song.easy, song.normal, song.hard);
 }
 
 PackCommand SynthCommand() {

@@ -19,18 +19,19 @@
 #include "screens/BaseDialog.h"
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
+#include "screens/MyMusicAddPanel.h"
 #include "screens/Setting.h"
-#include "screens/calibration/CalibrationPanel.h"
 #include "screens/ToastManager.h"
 #include "screens/UISound.h"
+#include "screens/calibration/CalibrationPanel.h"
 #include "screens/main/CellViewFooter.h"
 #include "screens/main/CellViewMainHeader.h"
-#include "screens/search/SearchView.h"
 #include "screens/main/ChoiceLevelItem.h"
 #include "screens/main/ListHighlight.h"
 #include "screens/main/SongCellView.h"
 #include "screens/main/SongMarks.h"
 #include "screens/main/UnlockReport.h"
+#include "screens/search/SearchView.h"
 #include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
 
@@ -78,6 +79,7 @@ void MainViewController::Register() {
     CellViewFooter::Register();
     ChoiceLevelItem::Register();
     RegisterSearchComponents(); // the scene's search bar
+    RegisterMyMusicAddComponents();
 }
 
 MainViewController* MainViewController::Current() {
@@ -110,6 +112,7 @@ void MainViewController::Load(const P::LayoutFields& f) {
     referenceHeight = f.Float("referenceHeight", referenceHeight);
     if (f.Has("searchBar")) searchBar = f.NodeValue("searchBar");
     if (f.Has("settingsButton")) settingsButton = f.ComponentValue<P::Button>("settingsButton");
+    if (f.Has("addMusicButton")) addMusicButton = f.ComponentValue<P::Button>("addMusicButton");
     if (f.Has("songCountText")) songCountText = f.ComponentValue<P::Text>("songCountText");
 }
 
@@ -124,6 +127,7 @@ void MainViewController::Awake() {
         if (auto* b = up->GetComponent<P::Button>())
             _upClick = b->OnClick().AddListener([this] { ScrollToTopButtonClicked(); });
     if (auto* b = settingsButton.Get()) _settingsClick = b->OnClick().AddListener([] { Setting::Open(); });
+    if (auto* b = addMusicButton.Get()) _addMusicClick = b->OnClick().AddListener([] { MyMusicAddPanel::Open(); });
 }
 
 void MainViewController::Start() {
@@ -199,6 +203,7 @@ void MainViewController::OnDestroy() {
     if (P::Node* up = scrollToUpButton.Get())
         if (auto* b = up->GetComponent<P::Button>()) b->OnClick().RemoveListener(_upClick);
     if (auto* b = settingsButton.Get()) b->OnClick().RemoveListener(_settingsClick);
+    if (auto* b = addMusicButton.Get()) b->OnClick().RemoveListener(_addMusicClick);
     _preloader.Stop();
     _guideAt = -1.0;
 }

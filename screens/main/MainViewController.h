@@ -4,7 +4,8 @@
 // sticks under the top of the screen. A tap (or Enter on the highlighted row) plays a free song
 // or opens the difficulty chooser; a locked song first shows a rewarded advertisement and reports
 // the unlock to the server. The screen also starts the background music, sends a first-time
-// player into the guide, and opens the settings panel from its button.
+// player into the guide, and opens the settings panel from its button and the "Add your music"
+// panel (screens/MyMusicAddPanel) from its own.
 //
 // The search bar's seam: the node `searchBar` ("SearchBar") is where the search view is built. It
 // hands the screen the songs to show with SetShownSongs (null: the whole main list) or a
@@ -65,6 +66,7 @@ public:
     float safeAreaYMin = 0.0f;
     Quorlin::Platform::NodeRef searchBar;
     Quorlin::Platform::ComponentRef<Quorlin::Platform::Button> settingsButton;
+    Quorlin::Platform::ComponentRef<Quorlin::Platform::Button> addMusicButton;
     // "N songs" in the bar while no search view stands in it.
     Quorlin::Platform::ComponentRef<Quorlin::Platform::Text> songCountText;
     // Asked for a key before the list (the search view's shortcuts); true consumes it.
@@ -150,7 +152,7 @@ private:
     AudioModelListRef _shown = std::make_shared<AudioModelList>();
     CoverPreloader _preloader;
     Quorlin::Platform::Event<>::ListenerId _fetched = 0, _failed = 0;
-    Quorlin::Platform::Event<>::ListenerId _upClick = 0, _settingsClick = 0;
+    Quorlin::Platform::Event<>::ListenerId _upClick = 0, _settingsClick = 0, _addMusicClick = 0;
     Quorlin::Platform::Event<Quorlin::Platform::Vec2>::ListenerId _scrolled = 0;
     Quorlin::Platform::KeyInput::HandlerId _keys = 0;
 };

@@ -1,9 +1,11 @@
 #include "screens/main/SongCellView.h"
 
+#include "content/local/MyMusicStore.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
 #include "screens/I18N.h"
+#include "screens/MyMusicRemoval.h"
 #include "screens/main/SongMarks.h"
 
 namespace Korvo::Game {
@@ -33,15 +35,19 @@ void SongCellView::Load(const P::LayoutFields& f) {
     newTagSprite = f.SpriteValue("newTagSprite");
     if (f.Has("rowButton")) rowButton = f.ComponentValue<P::Button>("rowButton");
     if (f.Has("highlight")) highlight = f.NodeValue("highlight");
+    if (f.Has("removeButton")) removeButton = f.ComponentValue<P::Button>("removeButton");
 }
 
 void SongCellView::Awake() {
     if (auto* b = rowButton.Get()) _click = b->OnClick().AddListener([this] { ClickedCell(); });
+    if (auto* b = removeButton.Get())
+        _removeClick = b->OnClick().AddListener([this] { MyMusicRemoval::Ask(_audioModel); });
     SetHighlighted(false);
 }
 
 void SongCellView::OnDestroy() {
     if (auto* b = rowButton.Get()) b->OnClick().RemoveListener(_click);
+    if (auto* b = removeButton.Get()) b->OnClick().RemoveListener(_removeClick);
     // The cover goes back to the web cache's budget with the row.
     _coverRequest.reset();
     _selectedAction = nullptr;
@@ -99,6 +105,7 @@ void SongCellView::RefreshUI() {
     isUnLocked = !SongMarks::IsLocked(song);
     if (P::Node* play = PlayButton()) play->SetActive(isUnLocked);
     if (P::Node* ad = ADButton()) ad->SetActive(!isUnLocked);
+    if (auto* b = removeButton.Get()) b->GetNode()->SetActive(song.aid && MyMusicStore::IsSongId(*song.aid));
 
     const bool present[3] = {song.easy.has_value(), song.normal.has_value(), song.hard.has_value()};
     for (size_t i = 0; i < difficultyImages.size() && i < 3; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // One song row of the main list: cover, title, artist, a mark per present difficulty, the stars
-// earned, the "hot" or "new" tag, and either the play button or the advertisement button. Rows are
-// reused by the list: Refresh shows another song in the same view.
+// earned, the "hot" or "new" tag, and either the play button or the advertisement button; a song
+// of My music also has its remove button. Rows are reused by the list: Refresh shows another song
+// in the same view.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // The whole row is the button; the keyboard's highlight is a frame around it.
     Ref<Quorlin::Platform::Button> rowButton;
     Quorlin::Platform::NodeRef highlight;
+    // Shown on the songs of My music only: asks to take the song out (MyMusicRemoval).
+    Ref<Quorlin::Platform::Button> removeButton;
     bool isUnLocked = false;
 
     static void Register();
@@ -68,7 +71,7 @@ private:
     AudioModelRef _audioModel;
     StoragedSpritesManager::Texture2DRequest _coverRequest;
     SelectedAction _selectedAction;
-    Quorlin::Platform::Event<>::ListenerId _click = 0;
+    Quorlin::Platform::Event<>::ListenerId _click = 0, _removeClick = 0;
 };
 
 } // namespace Korvo::Game

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
+#include "playroom/view/hud/DifficultyBadge.h"
 #include "screens/I18N.h"
 #include "screens/SongsManager.h"
 #include "screens/ToastManager.h"
@@ -133,22 +134,7 @@ void PushView::ReloadUI() {
     // a named stage it keeps the sprite it has.
     if (auto* mark = difficultImage.Get()) {
         if (_stageModel && _stageModel->stage) {
-            std::shared_ptr<const P::Sprite> sprite;
-            switch (_stageModel->stage->difficulty) {
-            case 1:
-                sprite = easySprite;
-                break;
-            case 2:
-                sprite = normalSprite;
-                break;
-            case 3:
-                sprite = hardSprite;
-                break;
-            default:
-                break;
-            }
-            mark->GetNode()->SetActive(sprite != nullptr);
-            if (sprite) mark->SetSprite(sprite);
+            DifficultySprites{easySprite, normalSprite, hardSprite}.Show(*mark, _stageModel->stage->difficulty);
         } else {
             mark->GetNode()->SetActive(true);
         }

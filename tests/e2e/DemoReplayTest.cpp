@@ -1,12 +1,11 @@
 // Every demo stage, played by scripted presses that are early, late, doubled and missing, and
 // its replay played back headless: the playback's summary, ending, frames and cells are the
 // recorded play's. The demo catalogue exists only in release builds; elsewhere this skips.
+#include "DemoStages.h"
 #include "E2eFixture.h"
 
 #include "app/play/HeadlessPlay.h"
 #include "app/play/ReplayCommand.h"
-#include "content/fetch/DecryptorUtils.h"
-#include "platform/crypto/Bytes.h"
 #include "playroom/replay/ReplayFile.h"
 #include "playroom/rules/StageJsonParser.h"
 
@@ -58,20 +57,12 @@ void ExpectReplayedExactly(const fs::path& beatmapPath, const std::string& sid, 
 }
 
 TEST(DemoReplayTest, EveryDemoStagePlaysBackToItsRecordedSummary) {
-    const fs::path files = fs::path(QUORLIN_DEMO_CATALOGUE_DIR) / "files";
+    const fs::path files = DemoStageFiles();
     if (!fs::is_directory(files)) GTEST_SKIP() << "no demo catalogue in this build";
     const fs::path work = UniqueTempDir("demo_replay");
-    int stages = 0;
-    for (const auto& entry : fs::directory_iterator(files)) {
-        if (entry.path().extension() != ".bpm") continue;
-        const std::string name = entry.path().filename().string();
-        const std::string plain =
-            Korvo::Game::DecryptorUtils::DecryptorToString(name, Quorlin::Platform::AsBytes(ReadText(entry.path())));
-        const fs::path beatmap = work / (entry.path().stem().string() + ".json");
-        WriteText(beatmap, plain);
-        ExpectReplayedExactly(beatmap, entry.path().stem().string(), work);
-        ++stages;
-    }
+    const int stages = ForEachDemoStage(files, work, [&](const fs::path& beatmap, const std::string& sid) {
+        ExpectReplayedExactly(beatmap, sid, work);
+    });
     EXPECT_EQ(stages, 24) << "8 songs, 3 difficulties";
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -1,11 +1,10 @@
 // Every chart the game ships is fair: the autoplay bot (one finger per cell) all-perfects each
 // demo stage and both tutorials. The demo catalogue exists only in release builds; elsewhere the
 // demo part skips.
+#include "DemoStages.h"
 #include "E2eFixture.h"
 
 #include "app/play/HeadlessPlay.h"
-#include "content/fetch/DecryptorUtils.h"
-#include "platform/crypto/Bytes.h"
 
 namespace QuorlinE2e {
 namespace {
@@ -32,20 +31,11 @@ TEST(DemoStagesTest, BothTutorialsAreAllPerfectedByAutoplay) {
 }
 
 TEST(DemoStagesTest, EveryDemoStageIsAllPerfectedByAutoplay) {
-    const fs::path files = fs::path(QUORLIN_DEMO_CATALOGUE_DIR) / "files";
+    const fs::path files = DemoStageFiles();
     if (!fs::is_directory(files)) GTEST_SKIP() << "no demo catalogue in this build";
     const fs::path work = UniqueTempDir("demo");
-    int stages = 0;
-    for (const auto& entry : fs::directory_iterator(files)) {
-        if (entry.path().extension() != ".bpm") continue;
-        const std::string name = entry.path().filename().string();
-        const std::string plain =
-            Korvo::Game::DecryptorUtils::DecryptorToString(name, Quorlin::Platform::AsBytes(ReadText(entry.path())));
-        const fs::path beatmap = work / (entry.path().stem().string() + ".json");
-        WriteText(beatmap, plain);
-        ExpectAllPerfect(beatmap, entry.path().stem().string());
-        ++stages;
-    }
+    const int stages = ForEachDemoStage(
+        files, work, [&](const fs::path& beatmap, const std::string& sid) { ExpectAllPerfect(beatmap, sid); });
     EXPECT_EQ(stages, 24) << "8 songs, 3 difficulties";
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -10,37 +10,17 @@
 #include <fstream>
 #include <vector>
 
-#include "ScreensTestSupport.h"
-#include "content/local/MyMusicStore.h"
+#include "MyMusicScreensTest.h"
 #include "platform/audio/Mp3Encoder.h"
 #include "platform/engine/FileDropInput.h"
-#include "platform/engine/SceneManager.h"
-#include "screens/ErrorTip.h"
 #include "screens/MyMusicProgressPanel.h"
-#include "screens/SongsManager.h"
 #include "tools/synth/ReferenceSong.h"
 
 namespace Korvo::Game::Testing {
 namespace {
 
-class MyMusicDropTest : public ScreensTest {
+class MyMusicDropTest : public MyMusicScreensTest {
 protected:
-    void SetUp() override {
-        ScreensTest::SetUp();
-        store = _root / "data" / MyMusicStore::FolderName;
-        SongsManager::Instance().myMusicRoot = store;
-        MyMusicDrop::Install(store, [this](const MyMusicAddOutcome& o) { outcomes.push_back(o); });
-        ASSERT_TRUE(P::SceneManager::Instance().LoadScene("First"));
-        Frame();
-    }
-    void TearDown() override {
-        MyMusicDrop::Uninstall();
-        // The process-wide adder must be idle for the next test.
-        _backend->RunUntil([] { return !MyMusicAdder::Instance().IsAdding(); }, 600);
-        SongsManager::Instance().myMusicRoot.reset();
-        SongsManager::Instance().RefreshMainSonglist();
-        ScreensTest::TearDown();
-    }
     std::filesystem::path Write(const std::string& name, const P::Bytes& bytes) {
         const auto path = _root / name;
         std::ofstream(path, std::ios::binary)
@@ -56,18 +36,6 @@ protected:
     static std::vector<MyMusicProgressPanel*> Panels() {
         return P::SceneManager::Instance().FindObjectsOfType<MyMusicProgressPanel>();
     }
-    static std::vector<std::string> Toasts() {
-        std::vector<std::string> texts;
-        for (auto* tip : P::SceneManager::Instance().FindObjectsOfType<ErrorTip>())
-            if (auto* t = tip->tipText.Get()) texts.push_back(t->String());
-        return texts;
-    }
-    bool RunUntilEnded(std::size_t count) {
-        return _backend->RunUntil([&] { return outcomes.size() >= count; }, 600);
-    }
-
-    std::filesystem::path store;
-    std::vector<MyMusicAddOutcome> outcomes;
 };
 
 TEST_F(MyMusicDropTest, ADroppedSongIsAddedUnderItsPanelAndJoinsTheCatalogue) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the main list: assets/Scenes/MainRoom.json and its prefabs (the header row, a song row,
 the footer row under Prefabs/MainRoom/, and the difficulty chooser Prefabs/ChoiceLevel.json).
+The scene has the "Add your music" button in the corner facing the back-to-top button, and a row
+of a song of My music has its remove button (the panel they open: make_my_music_layout.py).
 
 The look is the play room's: the starry stage background, dark rounded panels with the accent
 colour, the HUD's stars, difficulty badges, play button and close button. The canvas is the
@@ -18,6 +20,7 @@ from layout_common import (ACCENT, BACKGROUND, PANEL, PANEL_DEEP, TEXT, TEXT_DIM
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
 HOT = "#FF7A2F"
 NEW = "#2FD38A"
+SECONDARY = "#3A4062"
 GLOW = "#5FE3FF"
 STAR_ON = "PlayRoom/star_on"
 STAR_OFF = "PlayRoom/star_off"
@@ -57,7 +60,7 @@ song_row = node(
         "tagImage": ref("Panel/Tag"), "tagText": ref("Panel/Tag/Label"),
         "hotTagSprite": rounded(104, 44, 22, HOT, "main_tag_hot"),
         "newTagSprite": rounded(104, 44, 22, NEW, "main_tag_new"),
-        "rowButton": ref("Panel"), "highlight": ref("Highlight"),
+        "rowButton": ref("Panel"), "highlight": ref("Highlight"), "removeButton": ref("Panel/RemoveButton"),
     }],
     children=[
         # The keyboard's highlight: an accent frame just outside the panel.
@@ -94,6 +97,11 @@ song_row = node(
                       components=[image(rounded(150, 76, 38, HOT, "main_row_ad_button"))],
                       children=[node("Label", **FULL,
                                      components=[text("AD", 36), localized("main_ad_unlock")])]),
+                 # A song of My music only: above the play button, clear of the title and stars.
+                 node("RemoveButton", size=[60, 60], position=[300, 58], active=False,
+                      components=[image(circle(60, SECONDARY, "main_row_remove"), raycast=True),
+                                  button("Panel/RemoveButton")],
+                      children=[node("Cross", **FULL, components=[text("\u00d7", 40, TEXT_DIM)])]),
              ]),
     ])
 write("assets/Prefabs/MainRoom/SongCellView.json", song_row)
@@ -189,7 +197,8 @@ scene = {"nodes": [node(
                  "rowTemplate": "Prefabs/MainRoom/SongCellView",
                  "footerTemplate": "Prefabs/MainRoom/CellViewFooter",
                  "scrollToUpButton": ref("Canvas/ScrollToTop"), "loadingObj": ref("Canvas/Loading"),
-                 "referenceHeight": 1920, "searchBar": ref("Canvas/SearchBar")}],
+                 "referenceHeight": 1920, "searchBar": ref("Canvas/SearchBar"),
+                 "addMusicButton": ref("Canvas/AddMusicButton")}],
     children=[
         node("Background", **FULL, components=[image("PlayRoom/stage_background", color="#FFFFFFD0")]),
         node("Shade", **FULL, components=[image(color=BACKGROUND + "60")]),
@@ -199,6 +208,13 @@ scene = {"nodes": [node(
              components=[image(circle(120, ACCENT, "main_top_button"), raycast=True), button("Canvas/ScrollToTop")],
              children=[node("Arrow", size=[56, 56], position=[0, 4], rotation=-90,
                             components=[image("PlayRoom/play_button", color="#FFFFFF")])]),
+        # Opens the "Add your music" panel (Prefabs/MyMusicAdd).
+        node("AddMusicButton", size=[360, 100], position=[210, 110], anchorMin=[0, 0], anchorMax=[0, 0],
+             components=[image(rounded(360, 100, 50, ACCENT, "main_add_music_button"), raycast=True),
+                         button("Canvas/AddMusicButton")],
+             children=[node("Plus", size=[60, 100], position=[-130, 2], components=[text("+", 52)]),
+                       node("Label", size=[280, 100], position=[30, 0],
+                            components=[text("Add your music", 34), localized("my_music_add_button")])]),
         node("Loading", prefab="Prefabs/Dialogs/LoadingIndicator", active=False),
     ])]}
 write("assets/Scenes/MainRoom.json", scene)

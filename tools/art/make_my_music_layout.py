@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Writes assets/Prefabs/MyMusicProgress.json: the panel shown while a song is being added to
-My music, in the dialogs' dark rounded style: the title, the song's name, a progress bar and
-its percentage. It stands above the toasts and lets the scene under it be played. Run from the
-repository root; the output is committed.
+"""Writes the panels of My music in the dialogs' dark rounded style, run from the repository
+root; the output is committed:
+- assets/Prefabs/MyMusicProgress.json, shown while a song is being added: the title, the song's
+  name, a progress bar and its percentage. It stands above the toasts and lets the scene under
+  it be played.
+- assets/Prefabs/MyMusicAdd.json, the "Add your music" panel of the main list: the path field,
+  the "Add" button, the line about dropping a file on the window and the close button, over a
+  dimmed screen.
 """
 import json
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from layout_common import ACCENT, PANEL, TEXT_DIM, image, node, rounded, text  # noqa: E402
+from layout_common import (ACCENT, PANEL, TEXT_DIM, circle, image, localized, node,  # noqa: E402
+                           rounded, text)
 
 SECONDARY = "#3A4062"
 RIM = "#4A5280"
@@ -42,7 +47,63 @@ prefab = node("MyMusicProgress", anchorMin=[0, 0], anchorMax=[1, 1], components=
              ]),
     ])
 
-out = pathlib.Path("assets/Prefabs/MyMusicProgress.json")
-out.parent.mkdir(parents=True, exist_ok=True)
-out.write_text(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n", encoding="utf-8")
-print(f"wrote {out}")
+
+
+def write(path, doc):
+    out = pathlib.Path(path)
+    out.parent.mkdir(parents=True, exist_ok=True)
+    out.write_text(json.dumps(doc, indent=1, ensure_ascii=False) + "\n", encoding="utf-8")
+    print(f"wrote {out}")
+
+
+write("assets/Prefabs/MyMusicProgress.json", prefab)
+
+# ---- The "Add your music" panel: 900 x 760 in the upper half, clear of the list's buttons ----
+
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1]}
+AW, AH = 900, 760
+FIELD_W, FIELD_H = 800, 150
+
+
+def button(target):
+    return {"type": "Button", "targetGraphic": {"$node": target}}
+
+
+add_panel = node("MyMusicAdd", **FULL, components=[
+    {"type": "MyMusicAddPanel",
+     "addButton": {"$node": "Panel/AddButton"},
+     "closeButton": {"$node": "Panel/CloseButton"},
+     "pathField": {"$node": "Panel/Field/Path"},
+     "message": {"$node": "Panel/Message"}}],
+    children=[
+        node("Mask", **FULL, components=[image(color="#0A0C14B8", raycast=True)]),
+        node("Panel", size=[AW, AH], position=[0, 300],
+             components=[image(rounded(AW, AH, 44, PANEL, "my_music_add_panel"), raycast=True)],
+             children=[
+                 node("Accent", size=[AW, 12], position=[0, AH / 2 - 12],
+                      components=[image(rounded(AW, 12, 6, ACCENT, "dialog_accent"))]),
+                 node("Title", size=[700, 90], position=[0, 270],
+                      components=[text("Add your music", 58), localized("my_music_add_title")]),
+                 node("Prompt", size=[800, 60], position=[0, 175],
+                      components=[text("Type or paste the path of an MP3 file", 36, TEXT_DIM),
+                                  localized("my_music_add_prompt")]),
+                 node("Field", size=[FIELD_W, FIELD_H], position=[0, 50],
+                      components=[image(rounded(FIELD_W, FIELD_H, 24, SECONDARY, "my_music_add_field"),
+                                        raycast=True)],
+                      children=[node("Path", size=[-56, -20], anchorMin=[0, 0], anchorMax=[1, 1],
+                                     components=[text("", 34, align="left")])]),
+                 node("Message", size=[800, 56], position=[0, -62], components=[text("", 32, ACCENT)]),
+                 node("AddButton", size=[780, 110], position=[0, -160],
+                      components=[image(rounded(780, 110, 55, ACCENT, "dialog_button_primary_wide"), raycast=True),
+                                  button("Panel/AddButton")],
+                      children=[node("Label", **FULL, components=[text("Add", 42), localized("my_music_add")])]),
+                 node("DropHint", size=[800, 90], position=[0, -290],
+                      components=[text("You can also drop an MP3 file on the window", 32, TEXT_DIM),
+                                  localized("my_music_add_drop_hint")]),
+                 node("CloseButton", size=[96, 96], position=[AW / 2 - 52, AH / 2 - 52],
+                      components=[image(circle(96, SECONDARY, "dialog_close"), raycast=True),
+                                  button("Panel/CloseButton")],
+                      children=[node("Cross", **FULL, components=[text("\u00d7", 52, "#E8EAF4")])]),
+             ]),
+    ])
+write("assets/Prefabs/MyMusicAdd.json", add_panel)

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
+#include "playroom/view/hud/DifficultyBadge.h"
 
 namespace Korvo::Game::PlayRoom {
 
@@ -22,26 +23,8 @@ void PlayRoomStartPanel::Load(const LayoutFields& f) {
 void PlayRoomStartPanel::Refresh(const StageMetaModel* stage, const std::array<std::string, kLanes>& laneKeys) {
     if (Text* text = songText.Get()) text->SetText(stage != nullptr ? stage->title.value_or("") : "");
     if (Text* text = artistText.Get()) text->SetText(stage != nullptr ? stage->artist.value_or("") : "");
-    if (Image* badge = difficultyImage.Get()) {
-        SpritePtr sprite;
-        if (stage != nullptr) {
-            switch (stage->difficulty) {
-            case 1:
-                sprite = easySprite;
-                break;
-            case 2:
-                sprite = normalSprite;
-                break;
-            case 3:
-                sprite = hardSprite;
-                break;
-            default:
-                break;
-            }
-        }
-        badge->GetNode()->SetActive(sprite != nullptr);
-        if (sprite) badge->SetSprite(sprite);
-    }
+    if (Image* badge = difficultyImage.Get())
+        DifficultySprites{easySprite, normalSprite, hardSprite}.Show(*badge, stage != nullptr ? stage->difficulty : 0);
     for (size_t i = 0; i < keyLabels.size() && i < laneKeys.size(); ++i)
         if (Text* label = keyLabels[i].Get()) label->SetText(laneKeys[i]);
 }
