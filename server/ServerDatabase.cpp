@@ -1,6 +1,5 @@
 #include "server/ServerDatabase.h"
 
-
 namespace Quorlin::Server {
 
 using Statement = DbConnection::Statement;
