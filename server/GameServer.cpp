@@ -63,8 +63,7 @@ struct GameServer::Impl {
         v.limits.timeoutMs = c.config.verifyTimeoutMs;
         v.limits.memoryBytes = c.config.verifyMemoryBytes;
         std::error_code ec;
-        v.workDir = std::filesystem::temp_directory_path(ec) / "quorlin-server-verify";
-        std::filesystem::create_directories(v.workDir, ec);
+        v.workDir = std::filesystem::temp_directory_path(ec);
         c.verifier =
             std::make_unique<ResultVerifier>(std::move(v), *c.db, c.store, c.publicBase, [&c] { return c.Now(); });
         c.verifier->Start();

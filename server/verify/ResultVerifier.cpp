@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 #include "server/verify/VerificationJob.h"
 
-#include <unistd.h>
 
 namespace Quorlin::Server {
 
@@ -53,11 +52,9 @@ bool ResultVerifier::Verify(int64_t resultId, const std::atomic<bool>& stop) {
         _verdicts.Decide(resultId, false, reason, _clockMs());
         return true;
     };
-    const fs::path dir = _settings.workDir / ("job-" + std::to_string(::getpid()) + "-" + std::to_string(resultId) +
-                                              "-" + std::to_string(_serial++));
     std::unique_ptr<VerificationJob> files;
     try {
-        files = std::make_unique<VerificationJob>(dir, *job, _store, _publicBase);
+        files = std::make_unique<VerificationJob>(_settings.workDir, *job, _store, _publicBase);
     } catch (const VerificationJobRefused& e) {
         return reject(e.what());
     } catch (const std::exception& e) {

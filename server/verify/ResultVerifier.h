@@ -55,7 +55,6 @@ private:
     const ContentStore& _store;
     std::string _publicBase;
     std::function<int64_t()> _clockMs;
-    std::atomic<uint64_t> _serial{0};
     std::unique_ptr<VerificationQueue> _queue;
 };
 

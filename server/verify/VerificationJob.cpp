@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace Quorlin::Server {
@@ -62,9 +65,8 @@ void Write(const fs::path& path, std::string_view bytes) {
 
 } // namespace
 
-VerificationJob::VerificationJob(const fs::path& dir, const VerdictStore::Job& job, const ContentStore& store,
-                                 const std::string& publicBase)
-    : _dir(dir), _jobFile(dir / "job.json") {
+VerificationJob::VerificationJob(const fs::path& workDir, const VerdictStore::Job& job, const ContentStore& store,
+                                 const std::string& publicBase) {
     const auto replay = Platform::Base64::Decode(job.replayBase64);
     if (!replay) throw VerificationJobRefused("the replay is not base64");
     if (replay->size() > Korvo::Replay::ReplayFile::kMaxGzipBytes)
@@ -76,10 +78,11 @@ VerificationJob::VerificationJob(const fs::path& dir, const VerdictStore::Job& j
     // A stage without its music on this server is played on silence, as long as its beatmap.
     const auto music = Decrypted(store, publicBase, stage->beatmapData);
 
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
-    if (!fs::create_directories(_dir, ec) || ec)
-        throw std::runtime_error("cannot make the folder " + _dir.string() + ": " + ec.message());
+    std::string pattern = (workDir / "quorlin-verify-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder in " + workDir.string() + ": " + std::strerror(errno));
+    _dir = pattern;
+    _jobFile = _dir / "job.json";
     Write(_dir / "replay.gz", Platform::ToString(*replay));
     Write(_dir / "beatmap.json", Platform::ToString(*beatmap));
     Json j{{"sid", job.sid},

@@ -22,10 +22,10 @@ public:
 
 class VerificationJob {
 public:
-    // Writes the folder `dir` (created, emptied first). Throws VerificationJobRefused, or
-    // std::runtime_error when the server cannot write its files. `publicBase` is the address the
-    // catalogue's URLs were published under.
-    VerificationJob(const std::filesystem::path& dir, const VerdictStore::Job& job, const ContentStore& store,
+    // Writes a new folder of its own below `workDir` (made with mkdtemp: nobody else's). Throws
+    // VerificationJobRefused, or std::runtime_error when the server cannot write its files.
+    // `publicBase` is the address the catalogue's URLs were published under.
+    VerificationJob(const std::filesystem::path& workDir, const VerdictStore::Job& job, const ContentStore& store,
                     const std::string& publicBase);
     ~VerificationJob();
     VerificationJob(const VerificationJob&) = delete;
