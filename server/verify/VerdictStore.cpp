@@ -10,11 +10,13 @@ using Statement = DbConnection::Statement;
 
 void VerdictStore::Add(DbConnection& db, int64_t resultId, const std::optional<std::string>& replayBase64,
                        const std::optional<std::string>& rejectedBecause, int64_t nowMs) {
+    std::optional<std::string> rejected = rejectedBecause;
+    if (!rejected && !replayBase64) rejected = "the result carries no replay";
     Statement st(db, "INSERT INTO result_verdicts (result_id, status, reason, replay, updated_ms) VALUES (?, ?, ?, ?, ?) "
                      "ON CONFLICT (result_id) DO NOTHING");
-    st.Bind(resultId).Bind(std::string_view(rejectedBecause ? kRejected : kPending));
-    st.Bind(std::string_view(rejectedBecause.value_or("")));
-    st.BindOptional(rejectedBecause ? std::nullopt : replayBase64).Bind(nowMs).Run();
+    st.Bind(resultId).Bind(std::string_view(rejected ? kRejected : kPending));
+    st.Bind(std::string_view(rejected ? *rejected : std::string()));
+    st.BindOptional(rejected ? std::nullopt : replayBase64).Bind(nowMs).Run();
 }
 
 std::vector<int64_t> VerdictStore::Pending(std::size_t limit, const std::vector<int64_t>& skip) {
