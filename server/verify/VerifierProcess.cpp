@@ -86,10 +86,11 @@ VerifierRun VerifierProcess::Run(const std::filesystem::path& exe, const std::ve
     const rlimit cpu{cpuSeconds, cpuSeconds + 1};
 #ifdef QUORLIN_VERIFY_ASAN
     // The address sanitizer reserves terabytes of address space for its shadow memory.
-    const rlimit* memoryLimit = nullptr;
+    constexpr bool kCapMemory = false;
 #else
-    const rlimit* memoryLimit = limits.memoryBytes > 0 ? &memory : nullptr;
+    constexpr bool kCapMemory = true;
 #endif
+    const rlimit* memoryLimit = kCapMemory && limits.memoryBytes > 0 ? &memory : nullptr;
 
     Pipe out, err;
     if (!out.Open() || !err.Open()) {
