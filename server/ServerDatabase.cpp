@@ -1,6 +1,7 @@
 #include "server/ServerDatabase.h"
 
 #include "server/storage/Schema.h"
+#include "server/verify/VerdictStore.h"
 
 #include <algorithm>
 #include <thread>
@@ -117,7 +118,9 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
         while (st.Step())
             state.unlocked.insert(st.Text(0));
     }
-    Statement st(*lease, "SELECT sid, MAX(progress), MAX(score) FROM results WHERE udid = ? GROUP BY sid");
+    // Only verified results count: a report is what a device says, its replay what it did.
+    Statement st(*lease, "SELECT r.sid, MAX(r.progress), MAX(r.score) FROM results r JOIN result_verdicts v ON "
+                         "v.result_id = r.id WHERE r.udid = ? AND v.status = 'verified' GROUP BY r.sid");
     st.Bind(udid);
     while (st.Step()) {
         state.best[st.Text(0)] = static_cast<int32_t>(st.Int(1));
@@ -126,7 +129,8 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
     return state;
 }
 
-int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& r, int64_t nowMs) {
+int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& r, int64_t nowMs,
+                                     int64_t* newResultId) {
     std::lock_guard write(_writeMutex);
     Lease lease(*this);
     DbConnection& db = *lease;
@@ -141,6 +145,10 @@ int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& 
         st.Bind(int64_t{r.fullScore}).BindOptional(r.raidsJson).Bind(std::string_view(r.rjm)).Bind(nowMs);
         st.Run();
     }
+    // A repeated report of one play (its answer was lost) keeps the first one's verdict.
+    const int64_t id = db.Changes() > 0 ? db.LastInsertRowId() : 0;
+    if (id != 0) VerdictStore::Add(db, id, r.replayBase64, r.rejectedBecause, nowMs);
+    if (newResultId != nullptr) *newResultId = id;
     int32_t top = r.progress;
     {
         Statement best(db, "SELECT MAX(progress) FROM results WHERE udid = ? AND sid = ?");
@@ -160,6 +168,19 @@ int32_t ServerDatabase::BestScore(std::string_view udid, std::string_view sid) {
     Statement st(*lease, "SELECT COALESCE(MAX(score), 0) FROM results WHERE udid = ? AND sid = ?");
     st.Bind(udid).Bind(sid);
     return st.Step() ? static_cast<int32_t>(st.Int(0)) : 0;
+}
+
+void ServerDatabase::Read(const std::function<void(DbConnection&)>& work) {
+    Lease lease(*this);
+    work(*lease);
+}
+
+void ServerDatabase::Write(const std::function<void(DbConnection&)>& work) {
+    std::lock_guard write(_writeMutex);
+    Lease lease(*this);
+    Transaction tx(*lease);
+    work(*lease);
+    tx.Commit();
 }
 
 void ServerDatabase::SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs) {

@@ -7,6 +7,7 @@
 #include "server/auth/RequestAuthenticator.h"
 #include "server/routes/CatalogueText.h"
 #include "server/storage/PushQueue.h"
+#include "server/verify/ResultVerifier.h"
 
 #include <chrono>
 #include <memory>
@@ -20,6 +21,7 @@ struct ServerContext {
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;
     std::unique_ptr<PushQueue> pushes; // the pushes waiting for their devices
+    std::unique_ptr<ResultVerifier> verifier; // reported results verified by their replays
     // The address relative content URLs are published under (no trailing slash); set once the
     // listener is bound, before the first request.
     std::string publicBase;

@@ -69,7 +69,9 @@ void DbConnection::Statement::Fail(const char* what) {
 }
 
 DbConnection::Statement& DbConnection::Statement::Bind(std::string_view text) {
-    Check(sqlite3_bind_text(_stmt, ++_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    // An empty view may have no data at all; SQLite would bind that as NULL, not as ''.
+    Check(sqlite3_bind_text(_stmt, ++_index, text.data() != nullptr ? text.data() : "", static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
     return *this;
 }
 

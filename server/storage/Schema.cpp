@@ -77,6 +77,18 @@ CREATE TABLE IF NOT EXISTS events (
 CREATE INDEX IF NOT EXISTS events_by_device ON events (udid, id);
 )sql";
 
+// One verdict per result (server/verify/VerdictStore); `replay` is kept only while pending.
+constexpr const char* kVerdicts = R"sql(
+CREATE TABLE IF NOT EXISTS result_verdicts (
+    result_id INTEGER PRIMARY KEY REFERENCES results (id),
+    status TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    replay TEXT,
+    updated_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS result_verdicts_by_status ON result_verdicts (status, result_id);
+)sql";
+
 int UserVersion(DbConnection& db) {
     DbConnection::Statement st(db, "PRAGMA user_version");
     return st.Step() ? static_cast<int>(st.Int(0)) : 0;
@@ -97,14 +109,16 @@ void Schema::Apply(DbConnection& db) {
     DbConnection::Transaction tx(db);
     // Version 0 kept log_id unique across all devices. Its rows move to the new table; ids that
     // were refused before stay as they were (each device's events are kept as stored).
-    const bool oldEvents = TableExists(db, "events");
-    const bool oldUploads = TableExists(db, "event_uploads");
+    const bool oldEvents = version == 0 && TableExists(db, "events");
+    const bool oldUploads = version == 0 && TableExists(db, "event_uploads");
     if (oldEvents) db.Exec("ALTER TABLE events RENAME TO events_v0");
     // The events stored per upload: what the per-device daily quota adds up.
     if (oldUploads) db.Exec("ALTER TABLE event_uploads ADD COLUMN stored INTEGER NOT NULL DEFAULT 0");
     db.Exec("DROP INDEX IF EXISTS events_by_device");
     db.Exec(kTables);
     db.Exec(kEvents);
+    // Results reported before verdicts existed get none: they carry no replay and never count.
+    db.Exec(kVerdicts);
     if (oldEvents) {
         db.Exec("INSERT INTO events (id, upload_id, udid, log_id, label, session_id, is_active, event, ts, refer, "
                 "extra) SELECT id, upload_id, udid, log_id, label, session_id, is_active, event, ts, refer, extra "
@@ -114,7 +128,7 @@ void Schema::Apply(DbConnection& db) {
     if (oldUploads) {
         db.Exec("UPDATE event_uploads SET stored = (SELECT COUNT(*) FROM events WHERE upload_id = event_uploads.id)");
     }
-    db.Exec("PRAGMA user_version = 1");
+    db.Exec("PRAGMA user_version = 2");
     tx.Commit();
 }
 

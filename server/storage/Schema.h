@@ -8,7 +8,7 @@ class DbConnection;
 
 class Schema {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     // Creates what is missing and migrates an older file. Throws DatabaseError.
     static void Apply(DbConnection& db);
 };
