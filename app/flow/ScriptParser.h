@@ -24,6 +24,8 @@ struct ScriptAction {
         Resume,      // resume
         ExpectText,  // expect text PATH "TEXT"
         ExpectScene, // expect scene NAME
+        ExpectSprite, // expect sprite PATH NAME
+        ExpectHidden, // expect hidden PATH
         Screenshot,  // screenshot FILE
         Quit,        // quit
         Down,        // down MS LANE

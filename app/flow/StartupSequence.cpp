@@ -10,6 +10,7 @@
 #include "services/CrashReporter.h"
 #include "services/ExceptionHelper.h"
 #include "services/NetSettings.h"
+#include "services/ResultReportOutbox.h"
 #include "services/TimeCorrectionManager.h"
 #include "services/Tracker.h"
 #include "services/UDIDManager.h"
@@ -57,6 +58,9 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
     Step(kLaunchTime);
     LaunchTime::CheckDayOne();
 
+    // Results of plays are kept from now on, whether or not the server can be reached.
+    ResultReportOutbox::Instance().Open(Platform::AppPaths::DataDir());
+
     // Without an API host (a build pointed nowhere) the server's steps have nothing to ask.
     if (!Korvo::Utility::NetSettings::ApiHost().empty()) {
         Step(kDeviceId);
@@ -81,6 +85,8 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
             config.DidFinishLaunch();
         }
         Platform::Spawn(CrashReporter::Instance().UploadPendingAsync());
+        // Results an earlier run could not deliver: every one is tried again at each launch.
+        ResultReportOutbox::Instance().SendAllInBackground();
     }
     Step(kAds);
     AdStartup::RunOnce();
