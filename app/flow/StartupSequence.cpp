@@ -22,6 +22,17 @@ bool textsLoaded = false;
 bool loggerSetUp = false;
 StartupSequence::StepObserver observer;
 
+// Results an earlier run could not deliver are tried again at each launch, once the clock is the
+// server's: a report's signature carries the time, and a clock still off is refused.
+Platform::Task<void> SyncTimeThenSendReports() {
+    try {
+        co_await Korvo::Game::TimeCorrectionManager::Instance().FetchServerTimeDeltaAsync();
+    } catch (const std::exception& e) {
+        Korvo::Game::ExceptionHelper::Handle(e, Korvo::Game::ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
+    }
+    Korvo::Game::ResultReportOutbox::Instance().SendAllInBackground();
+}
+
 void Step(const char* name) {
     Platform::Log::Tagged("StartupSequence", std::string("step ") + name);
     if (observer) observer(name);
@@ -71,7 +82,7 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
         CrashReporter::Instance().SetUserId(UDIDManager::UDID());
         Step(kTimeSync);
         try {
-            TimeCorrectionManager::Instance().Fetch();
+            Platform::Spawn(SyncTimeThenSendReports());
         } catch (...) {
             ExceptionHelper::Handle(std::current_exception(), ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         }
@@ -85,8 +96,6 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
             config.DidFinishLaunch();
         }
         Platform::Spawn(CrashReporter::Instance().UploadPendingAsync());
-        // Results an earlier run could not deliver: every one is tried again at each launch.
-        ResultReportOutbox::Instance().SendAllInBackground();
     }
     Step(kAds);
     AdStartup::RunOnce();
