@@ -92,6 +92,42 @@ TEST_F(ResultScreenScriptTest, APlayThatRanOutOfBloodShowsDarkStarsAndNoMarks) {
     EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
 }
 
+TEST_F(ResultScreenScriptTest, TheStoreReviewIsAskedForOnTheSixthThreeStarResultOnly) {
+    const std::string data = SeenGuide("d");
+    const ProgramResult r = RunScript(data, Script("result_review.script"), {"--autoplay"});
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+    int results = 0, askedAfter = -1, asked = 0;
+    for (const auto& l : Lines(r.out)) {
+        if (l.kind == "scene" && l.value == "EndRoom") ++results;
+        if (l.kind == "event" && l.value == "review_alert_window" && l.label == "show") {
+            ++asked;
+            askedAfter = results;
+        }
+    }
+    EXPECT_EQ(results, 7);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedAfter, 6);
+    // Kept for the install: a later run never asks again.
+    std::ifstream settings(fs::path(data) / "settings.json");
+    const auto stored = nlohmann::json::parse(settings);
+    EXPECT_EQ(stored["values"]["STORE_REVIEW_IS_SHOWN"]["int"], 1) << stored.dump();
+}
+
+TEST_F(ResultScreenScriptTest, TheGuidesResultSendsItsAttributionEventOnceAndIsNotReported) {
+    const std::string data = DataDir("d");
+    const ProgramResult r = RunScript(data, Script("first_launch.script"), {"--autoplay"});
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    const auto lines = Lines(r.out);
+    EXPECT_EQ(Count(Of(lines, "af"), "finish_tutorial"), 1);
+    EXPECT_EQ(Count(Of(lines, "af"), "game_finish_1_round"), 0);
+    const fs::path kept = fs::path(data) / "result-reports.json";
+    if (fs::exists(kept)) {
+        std::ifstream in(kept);
+        EXPECT_TRUE(nlohmann::json::parse(in)["reports"].empty());
+    }
+}
+
 TEST_F(ResultScreenScriptTest, ASuggestedSongPlaysFromTheResult) {
     const ProgramResult r = RunScript(SeenGuide("d"), Script("result_suggested.script"), {"--autoplay"});
     ASSERT_EQ(r.status, 0) << r.Describe();
