@@ -9,7 +9,8 @@ int SongMarks::StarCount(const StageModel& stage) {
 }
 
 int SongMarks::StarsForProgress(int progress) {
-    const float stars = static_cast<float>(std::clamp(progress, 0, 100)) / 100.0f * static_cast<float>(kStarsPerDifficulty);
+    const float stars =
+        static_cast<float>(std::clamp(progress, 0, 100)) / 100.0f * static_cast<float>(kStarsPerDifficulty);
     return std::clamp(static_cast<int>(stars), 0, kStarsPerDifficulty);
 }
 

@@ -36,10 +36,12 @@ void CellViewResultHeader::Load(const P::LayoutFields& f) {
 }
 
 void CellViewResultHeader::Awake() {
-    if (auto* b = homeButton.Get()) _homeClick = b->OnClick().AddListener([this] {
+    if (auto* b = homeButton.Get())
+        _homeClick = b->OnClick().AddListener([this] {
             if (_home) _home();
         });
-    if (auto* b = replayButton.Get()) _replayClick = b->OnClick().AddListener([this] {
+    if (auto* b = replayButton.Get())
+        _replayClick = b->OnClick().AddListener([this] {
             if (_replay) _replay();
         });
 }

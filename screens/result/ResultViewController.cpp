@@ -308,8 +308,9 @@ void ResultViewController::ShowPlayRoom(const std::shared_ptr<StageModel>& stage
     extra["suggest_play_sid"] = meta.sid.value_or("");
     // The hub still holds the stage just played: the next play room has not been prepared.
     extra.update(AidSid(PlayRoomCenter::Instance().StageModel().get()));
-    Tracker::Send("game_room", "difficulty_select", std::string("click_play_") + SongMarks::DifficultyName(meta.difficulty),
-                  std::nullopt, std::nullopt, extra);
+    Tracker::Send("game_room", "difficulty_select",
+                  std::string("click_play_") + SongMarks::DifficultyName(meta.difficulty), std::nullopt, std::nullopt,
+                  extra);
     UISound::Play(SoundType::Play);
     SceneHelper::ShowPlayRoom(stage, "home");
 }

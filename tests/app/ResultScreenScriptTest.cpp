@@ -76,7 +76,7 @@ TEST_F(ResultScreenScriptTest, APerfectPlayShowsItsCountsStarsAndRecordAndAnEqua
     EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
     const auto lines = Lines(r.out);
     EXPECT_EQ(Of(lines, "scene"), (std::vector<std::string>{"Splash", "MainRoom", "Loading", "PlayRoom", "EndRoom",
-                                                             "Loading", "PlayRoom", "EndRoom", "MainRoom"}));
+                                                            "Loading", "PlayRoom", "EndRoom", "MainRoom"}));
     const auto events = Of(lines, "event");
     EXPECT_EQ(Count(events, "game_room_end_page/enter"), 2);
     EXPECT_EQ(Count(events, "game_room_end_page/click_retry"), 1);
@@ -146,8 +146,9 @@ TEST_F(ResultScreenScriptTest, AReportTheServerDoesNotTakeIsKeptAndTakenOnceAtTh
         ServerTest::ServerProcess server({"--port", "0", "--content", demo.string(), "--db", db.string(),
                                           "--fail-first", "/quorlin/result/report=1000"});
         ASSERT_TRUE(server.Listening());
-        const ProgramResult r = RunScript(data, Script("result_report.script"),
-                                          {"--autoplay", "--api-host", "http://127.0.0.1:" + std::to_string(server.port)});
+        const ProgramResult r =
+            RunScript(data, Script("result_report.script"),
+                      {"--autoplay", "--api-host", "http://127.0.0.1:" + std::to_string(server.port)});
         EXPECT_EQ(r.status, 0) << r.Describe();
         EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
         ::kill(server.pid, SIGTERM);
