@@ -33,29 +33,36 @@ void CellViewResultHeader::Load(const P::LayoutFields& f) {
     darkStar = f.SpriteValue("darkStar");
     homeButton = f.ComponentValue<P::Button>("homeButton");
     replayButton = f.ComponentValue<P::Button>("replayButton");
+    if (f.Has("watchReplayButton")) watchReplayButton = f.ComponentValue<P::Button>("watchReplayButton");
 }
 
 void CellViewResultHeader::Awake() {
-    if (auto* b = homeButton.Get())
-        _homeClick = b->OnClick().AddListener([this] {
-            if (_home) _home();
+    const auto bind = [](P::Button* b, std::function<void()>& handler) -> P::Event<>::ListenerId {
+        if (!b) return 0;
+        return b->OnClick().AddListener([&handler] {
+            if (handler) handler();
         });
-    if (auto* b = replayButton.Get())
-        _replayClick = b->OnClick().AddListener([this] {
-            if (_replay) _replay();
-        });
+    };
+    _homeClick = bind(homeButton.Get(), _home);
+    _replayClick = bind(replayButton.Get(), _replay);
+    _watchClick = bind(watchReplayButton.Get(), _watch);
 }
 
 void CellViewResultHeader::OnDestroy() {
     if (auto* b = homeButton.Get()) b->OnClick().RemoveListener(_homeClick);
     if (auto* b = replayButton.Get()) b->OnClick().RemoveListener(_replayClick);
+    if (auto* b = watchReplayButton.Get()) b->OnClick().RemoveListener(_watchClick);
     _home = {};
     _replay = {};
+    _watch = {};
 }
 
-void CellViewResultHeader::SetButtonHandlers(std::function<void()> home, std::function<void()> replay) {
+void CellViewResultHeader::SetButtonHandlers(std::function<void()> home, std::function<void()> replay,
+                                             std::function<void()> watch) {
     _home = std::move(home);
     _replay = std::move(replay);
+    _watch = std::move(watch);
+    if (auto* b = watchReplayButton.Get()) b->GetNode()->SetActive(static_cast<bool>(_watch));
 }
 
 void CellViewResultHeader::Refresh(const StageModel& stage) {

@@ -43,6 +43,7 @@ public:
     SpritePtr darkStar;
     Ref<Quorlin::Platform::Button> homeButton;
     Ref<Quorlin::Platform::Button> replayButton;
+    Ref<Quorlin::Platform::Button> watchReplayButton;
 
     static void Register();
 
@@ -55,9 +56,9 @@ public:
     // The first `number` stars light, the rest dark.
     void ChangeStar(int number);
 
-    // What the two buttons do (the screen's ReturnToHome and Replay); one handler each, replaced
-    // by the next call.
-    void SetButtonHandlers(std::function<void()> home, std::function<void()> replay);
+    // What the buttons do (the screen's ReturnToHome, Replay and WatchReplay); one handler each,
+    // replaced by the next call. Without a watch handler the watch button is hidden.
+    void SetButtonHandlers(std::function<void()> home, std::function<void()> replay, std::function<void()> watch = {});
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 
@@ -66,8 +67,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    std::function<void()> _home, _replay;
-    Quorlin::Platform::Event<>::ListenerId _homeClick = 0, _replayClick = 0;
+    std::function<void()> _home, _replay, _watch;
+    Quorlin::Platform::Event<>::ListenerId _homeClick = 0, _replayClick = 0, _watchClick = 0;
 };
 
 } // namespace Korvo::Game

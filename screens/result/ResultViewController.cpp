@@ -50,7 +50,16 @@ nlohmann::ordered_json AidSid(const StageModel* stage) {
     return extra;
 }
 
+ResultViewController::ReplayWatcher& Watcher() {
+    static ResultViewController::ReplayWatcher watcher;
+    return watcher;
+}
+
 } // namespace
+
+void ResultViewController::SetReplayWatcher(ReplayWatcher watcher) {
+    Watcher() = std::move(watcher);
+}
 
 void ResultViewController::Register() {
     if (!P::ComponentRegistry::IsRegistered("ResultViewController"))
@@ -186,7 +195,11 @@ void ResultViewController::BindHeader(CellViewResultHeader& header) {
         },
         [self] {
             if (ResultViewController* screen = self.Get()) screen->Replay();
-        });
+        },
+        Watcher().available && Watcher().available() ? std::function<void()>([self] {
+            if (ResultViewController* screen = self.Get()) screen->WatchReplay();
+        })
+                                                     : std::function<void()>());
 }
 
 void ResultViewController::GetCellView(P::Node* view, size_t dataIndex) {
@@ -252,6 +265,14 @@ void ResultViewController::Replay() {
     Tracker::Send("game_room", "end_page", "click_retry", std::nullopt, std::nullopt, StageExtra());
     UISound::Play(SoundType::Play);
     SceneHelper::ShowPlayRoom(_stageModel, "result");
+}
+
+bool ResultViewController::WatchReplay() {
+    const ReplayWatcher& watcher = Watcher();
+    if (!_stageModel || !watcher.available || !watcher.available() || !watcher.watch) return false;
+    UISound::Play(SoundType::Play);
+    watcher.watch();
+    return true;
 }
 
 // ---- A suggested song ----

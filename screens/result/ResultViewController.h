@@ -11,6 +11,7 @@
 //
 // Everything that completes later (the advertisement's close, the unlock report) checks that the
 // screen still exists, so leaving the scene at any moment is safe.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +53,21 @@ public:
     float GetCellViewSize(size_t dataIndex) const;
     void GetCellView(Quorlin::Platform::Node* view, size_t dataIndex);
 
+    // Watching the play just ended again. The game flow that records plays installs it: whether
+    // it holds that play's recording, and the start of its playback (the loading scene and the
+    // play room, the recorded fingers fed to it; its end comes back here).
+    struct ReplayWatcher {
+        std::function<bool()> available;
+        std::function<void()> watch;
+    };
+    static void SetReplayWatcher(ReplayWatcher watcher);
+
     // Back to the top of the list.
     void PageUp();
     void ReturnToHome();
     void Replay();
+    // The play just ended, played back from its recording; false when there is none to watch.
+    bool WatchReplay();
 
     void DealCellSelected(const AudioModelRef& song);
     void TryShowPlayRoom(const AudioModelRef& song);

@@ -128,6 +128,27 @@ TEST_F(ResultScreenScriptTest, TheGuidesResultSendsItsAttributionEventOnceAndIsN
     }
 }
 
+TEST_F(ResultScreenScriptTest, AWatchedReplayPlaysTheRecordedFingersToTheSameResultAndIsNoNewPlay) {
+    const std::string data = SeenGuide("d");
+    const ProgramResult r = RunScript(data, Script("result_watch.script"), {"--revive", "decline"});
+    ASSERT_EQ(r.status, 0) << r.Describe();
+    EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+    const auto lines = Lines(r.out);
+    EXPECT_EQ(Of(lines, "scene"), (std::vector<std::string>{"Splash", "MainRoom", "Loading", "PlayRoom", "EndRoom",
+                                                            "Loading", "PlayRoom", "EndRoom", "MainRoom"}));
+    // The two rooms last as long: the playback ends on the frame the play ended.
+    std::vector<double> at;
+    for (const auto& l : lines)
+        if (l.kind == "scene" && (l.value == "PlayRoom" || l.value == "EndRoom")) at.push_back(l.extra["t"]);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_NEAR(at[1] - at[0], at[3] - at[2], 1e-9);
+    // Only the play itself is reported: the embedded server holds one result.
+    Quorlin::Server::DbConnection c((fs::path(data) / "local-server.db").string());
+    Quorlin::Server::DbConnection::Statement st(c, "SELECT COUNT(*) FROM results");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int(0), 1);
+}
+
 TEST_F(ResultScreenScriptTest, ASuggestedSongPlaysFromTheResult) {
     const ProgramResult r = RunScript(SeenGuide("d"), Script("result_suggested.script"), {"--autoplay"});
     ASSERT_EQ(r.status, 0) << r.Describe();

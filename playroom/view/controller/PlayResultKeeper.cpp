@@ -11,13 +11,26 @@ PlayResultKeeper::SuggestionsSource& Suggestions() {
     static PlayResultKeeper::SuggestionsSource source;
     return source;
 }
+bool& Watching() {
+    static bool watching = false;
+    return watching;
+}
 } // namespace
+
+void PlayResultKeeper::SetWatchingReplay(bool watching) {
+    Watching() = watching;
+}
+
+bool PlayResultKeeper::WatchingReplay() {
+    return Watching();
+}
 
 void PlayResultKeeper::SetSuggestionsSource(SuggestionsSource source) {
     Suggestions() = std::move(source);
 }
 
 void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
+    if (Watching()) return;
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
     hub.SetBestBeforePlay(stage ? stage->achievement : std::nullopt);

@@ -21,6 +21,9 @@ public:
 
     // `summary` is the play's, already stored in the play room hub.
     static void OnPlayEnded(const ResultSummary& summary);
+    // While a recorded play is watched again its ending leaves nothing behind: it is no new play.
+    static void SetWatchingReplay(bool watching);
+    static bool WatchingReplay();
     // The ids of the songs suggested after the hub's current stage; none installed: no "raids".
     static void SetSuggestionsSource(SuggestionsSource source);
 };
