@@ -6,12 +6,37 @@
 
 namespace Korvo::Game {
 
+namespace {
+PlayResultKeeper::SuggestionsSource& Suggestions() {
+    static PlayResultKeeper::SuggestionsSource source;
+    return source;
+}
+bool& Watching() {
+    static bool watching = false;
+    return watching;
+}
+} // namespace
+
+void PlayResultKeeper::SetWatchingReplay(bool watching) {
+    Watching() = watching;
+}
+
+bool PlayResultKeeper::WatchingReplay() {
+    return Watching();
+}
+
+void PlayResultKeeper::SetSuggestionsSource(SuggestionsSource source) {
+    Suggestions() = std::move(source);
+}
+
 void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
+    if (Watching()) return;
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
     hub.SetBestBeforePlay(stage ? stage->achievement : std::nullopt);
     StoreReviewManager::Instance().RecordOnFinish();
-    PlayResultReport::Report(summary, hub.RoundID());
+    const auto& suggestions = Suggestions();
+    PlayResultReport::Report(summary, hub.RoundID(), suggestions ? suggestions() : std::vector<std::string>{});
 }
 
 } // namespace Korvo::Game
