@@ -3,6 +3,7 @@
 #include "content/hub/PlayRoomCenter.h"
 #include "content/local/PlayResultReport.h"
 #include "content/local/StoreReviewManager.h"
+#include "content/records/NewRecord.h"
 
 namespace Korvo::Game {
 
@@ -34,6 +35,9 @@ void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
     hub.SetBestBeforePlay(stage ? stage->achievement : std::nullopt);
+    // The played stage holds this play from now on: a replay of it measures its record against
+    // this play even before the server has verified it and counted it.
+    if (stage) NewRecord::Raise(stage->achievement, summary);
     StoreReviewManager::Instance().RecordOnFinish();
     const auto& suggestions = Suggestions();
     PlayResultReport::Report(summary, hub.RoundID(), suggestions ? suggestions() : std::vector<std::string>{});
