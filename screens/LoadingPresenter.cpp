@@ -16,6 +16,7 @@
 #include "content/hub/SceneHelper.h"
 #include "content/hub/TutorialStage.h"
 #include "content/music/SoundManager.h"
+#include "content/records/NewRecord.h"
 #include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -166,7 +167,10 @@ Task<void> LoadingPresenter::UpdatePlayRoomCenterStageModelAsync(Progress progre
     state->stageInfo.reset();
     // Left while the request ran: whatever came back belongs to a load nobody waits for.
     if (!state->presenter) throw P::OperationCanceled();
-    if (refreshed) hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
+    if (!refreshed) co_return;
+    // What this device played and the server has not verified yet still counts here.
+    if (hub.StageModel()) NewRecord::Raise(refreshed->achievement, hub.StageModel()->achievement);
+    hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
 }
 
 Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {

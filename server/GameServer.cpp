@@ -10,7 +10,9 @@
 #include "server/routes/RouteTable.h"
 #include "server/routes/ServerContext.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace Quorlin::Server {
 
@@ -49,6 +51,24 @@ struct GameServer::Impl {
     }
 
     // Answers the front end makes itself get the envelope too, so every answer parses the same.
+    // Before the listener starts: the sweep of what an earlier run left pending goes first.
+    void StartVerifier() {
+        ServerContext& c = context;
+        VerificationSettings v;
+        v.verifier = c.config.verifierPath.empty() ? ResultVerifier::BesideThisExecutable("quorlin-verify")
+                                                   : c.config.verifierPath;
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        v.workers = c.config.verifyWorkers > 0 ? c.config.verifyWorkers : std::min<std::size_t>(4, cores);
+        v.queueCapacity = c.config.verifyQueueCapacity;
+        v.limits.timeoutMs = c.config.verifyTimeoutMs;
+        v.limits.memoryBytes = c.config.verifyMemoryBytes;
+        std::error_code ec;
+        v.workDir = std::filesystem::temp_directory_path(ec);
+        c.verifier =
+            std::make_unique<ResultVerifier>(std::move(v), *c.db, c.store, c.publicBase, [&c] { return c.Now(); });
+        c.verifier->Start();
+    }
+
     static void Refuse(int status, const std::string& message, Http::HttpResponse& res) {
         ApiRoute::Fail(res, ApiEnvelope::StatusForHttp(status), message);
         res.status = status;
@@ -117,6 +137,7 @@ void GameServer::Start(GameServerConfig config) {
         c.publicBase.pop_back();
     c.store.PublishUnder(c.config.publicUrl.empty() ? BaseUrl() : c.config.publicUrl);
     c.catalogue.Build(c.store);
+    s.StartVerifier();
     // The socket is listening already, so connections made from here on are queued.
     s.http->Start();
 }
@@ -128,6 +149,9 @@ void GameServer::Stop() {
     // Polls waiting for a push answer at once, so they do not hold the stop up.
     if (s.context.pushes) s.context.pushes->Shutdown();
     s.http->Stop();
+    // After the listener: no report comes in while running verifiers are ended (they stay
+    // pending for the next start).
+    if (s.context.verifier) s.context.verifier->Stop();
 }
 
 bool GameServer::IsRunning() const {
@@ -147,6 +171,11 @@ std::string GameServer::BaseUrl() const {
 PushQueue& GameServer::Pushes() {
     if (!_impl->context.pushes) throw GameServerError("the server has not been started");
     return *_impl->context.pushes;
+}
+
+void GameServer::WaitForVerifications() {
+    if (!_impl->context.verifier) throw GameServerError("the server has not been started");
+    _impl->context.verifier->WaitIdle();
 }
 
 ServerDatabase& GameServer::Database() {

@@ -52,6 +52,12 @@ struct GameServerConfig {
     std::function<int64_t()> clockMs;
     // Planned 503s for drills (`--fail-first PATH=N`); empty: none.
     std::vector<DrillRule> failFirst;
+    // Verification of reported results by their replays (docs/replay.md).
+    std::filesystem::path verifierPath;      // empty: quorlin-verify beside the running executable
+    std::size_t verifyWorkers = 0;           // verifiers at once; 0: min(4, cores)
+    std::size_t verifyQueueCapacity = 256;   // results waiting; more stay pending until a slot frees
+    int64_t verifyTimeoutMs = 20000;         // one verifier's wall-clock deadline
+    uint64_t verifyMemoryBytes = 2ull << 30; // one verifier's address space
 };
 
 // The server could not start: unreadable content directory, database, or address in use.
@@ -82,6 +88,8 @@ public:
     ServerDatabase& Database();
     // The pushes waiting for their devices (queue one from a test or tool); same lifetime.
     PushQueue& Pushes();
+    // Until every pending result this server can verify now has its verdict (tests, tools).
+    void WaitForVerifications();
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "server/ServerDatabase.h"
 
+#include "server/verify/VerdictStore.h"
+
 namespace Quorlin::Server {
 
 using Statement = DbConnection::Statement;
@@ -67,7 +69,9 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
         while (st.Step())
             state.unlocked.insert(st.Text(0));
     }
-    Statement st(*lease, "SELECT sid, MAX(progress), MAX(score) FROM results WHERE udid = ? GROUP BY sid");
+    // Only verified results count: a report is what a device says, its replay what it did.
+    Statement st(*lease, "SELECT r.sid, MAX(r.progress), MAX(r.score) FROM results r JOIN result_verdicts v ON "
+                         "v.result_id = r.id WHERE r.udid = ? AND v.status = 'verified' GROUP BY r.sid");
     st.Bind(udid);
     while (st.Step()) {
         state.best[st.Text(0)] = static_cast<int32_t>(st.Int(1));
@@ -76,20 +80,27 @@ ServerDatabase::DeviceState ServerDatabase::LoadDeviceState(std::string_view udi
     return state;
 }
 
-int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& r, int64_t nowMs) {
+int32_t ServerDatabase::RecordResult(std::string_view udid, const ResultReport& r, int64_t nowMs,
+                                     int64_t* newResultId) {
     Lease lease(*_pool, kWrite);
     DbConnection& db = *lease;
     Transaction tx(db);
+    int64_t id = 0;
     {
+        // A repeated report of one play (its answer was lost) stores no row and keeps the first
+        // one's verdict.
         Statement st(db, "INSERT INTO results (udid, client_id, sid, aid, progress, score, perfect, great, "
                          "good, miss, has_full_combo, blood, full_score, raids, rjm, reported_ms) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id");
         st.Bind(udid).BindOptional(r.clientId).Bind(std::string_view(r.sid)).Bind(std::string_view(r.aid));
         st.Bind(int64_t{r.progress}).Bind(int64_t{r.score}).Bind(int64_t{r.perfect}).Bind(int64_t{r.great});
         st.Bind(int64_t{r.good}).Bind(int64_t{r.miss}).Bind(int64_t{r.hasFullCombo ? 1 : 0}).Bind(int64_t{r.blood});
         st.Bind(int64_t{r.fullScore}).BindOptional(r.raidsJson).Bind(std::string_view(r.rjm)).Bind(nowMs);
+        if (st.Step()) id = st.Int(0);
         st.Run();
     }
+    if (id != 0) VerdictStore::Add(db, id, r.replayBase64, r.rejectedBecause, nowMs);
+    if (newResultId != nullptr) *newResultId = id;
     int32_t top = r.progress;
     {
         Statement best(db, "SELECT MAX(progress) FROM results WHERE udid = ? AND sid = ?");
@@ -109,6 +120,18 @@ int32_t ServerDatabase::BestScore(std::string_view udid, std::string_view sid) {
     Statement st(*lease, "SELECT COALESCE(MAX(score), 0) FROM results WHERE udid = ? AND sid = ?");
     st.Bind(udid).Bind(sid);
     return st.Step() ? static_cast<int32_t>(st.Int(0)) : 0;
+}
+
+void ServerDatabase::Read(const std::function<void(DbConnection&)>& work) {
+    Lease lease(*_pool);
+    work(*lease);
+}
+
+void ServerDatabase::Write(const std::function<void(DbConnection&)>& work) {
+    Lease lease(*_pool, kWrite);
+    Transaction tx(*lease);
+    work(*lease);
+    tx.Commit();
 }
 
 void ServerDatabase::SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs) {

@@ -45,6 +45,10 @@ public:
         int32_t fullScore = 0;
         std::optional<std::string> raidsJson;
         std::string rjm;
+        // The play's replay (base64 of the gzip'd replay file), kept until it is verified.
+        std::optional<std::string> replayBase64;
+        // Set: the result is rejected as it arrives (no replay, not base64, too large).
+        std::optional<std::string> rejectedBecause;
     };
 
     struct EventRow {
@@ -90,12 +94,22 @@ public:
     // Unlocks and best progress together, on one connection.
     DeviceState LoadDeviceState(std::string_view udid);
 
-    // Returns the device's best progress on the stage after this report.
-    int32_t RecordResult(std::string_view udid, const ResultReport& report, int64_t nowMs);
-    // sid -> best progress of every stage the device has reported.
+    // Returns the device's best progress on the stage over all its reports, this one included
+    // (the report's answer, whatever the verdicts). With the report's verdict (pending or
+    // rejected at once) in the same transaction; `newResultId` gets the new result's id, or 0
+    // when the play was reported before.
+    int32_t RecordResult(std::string_view udid, const ResultReport& report, int64_t nowMs,
+                         int64_t* newResultId = nullptr);
+    // sid -> best progress of every stage the device has a verified result of.
     std::map<std::string, int32_t> BestProgress(std::string_view udid);
-    // The device's best score on the stage (0 before its first report of it).
+    // The device's best score on the stage over all its reports (the report's answer; 0 before
+    // its first report of it).
     int32_t BestScore(std::string_view udid, std::string_view sid);
+
+    // Work of another storage class (server/verify/VerdictStore) on a connection of the pool:
+    // Write under the write lock, in one transaction.
+    void Read(const std::function<void(DbConnection&)>& work);
+    void Write(const std::function<void(DbConnection&)>& work);
 
     void SavePushToken(std::string_view udid, std::string_view token, bool enabled, int64_t nowMs);
     std::optional<std::pair<std::string, bool>> PushToken(std::string_view udid);

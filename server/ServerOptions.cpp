@@ -42,6 +42,12 @@ std::string ServerOptions::Usage() {
            "  --max-connections N      open connections in all (default 2048)\n"
            "  --max-client-connections N  open connections from one address (default 512)\n"
            "  --max-device-events-per-day N  events one device may upload in a day (default 20000)\n"
+           "  --verifier FILE    the result verifier (default: quorlin-verify beside quorlin-server)\n"
+           "  --verify-workers N       verifiers running at once (default min(4, cores))\n"
+           "  --verify-queue N         results waiting for a verifier; more stay pending (default 256)\n"
+           "  --verify-timeout-ms N    one verification's deadline; over it the result is rejected\n"
+           "                     (default 20000)\n"
+           "  --verify-memory-mb N     one verifier's address space (default 2048)\n"
            "  --fail-first PATH=N  answer the first N requests to PATH with 503 (drills of the\n"
            "                     clients' retries; may be given more than once)\n" +
            std::string(HouseAdOptions::Usage()) +
@@ -88,7 +94,10 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
                            name == "--idle-timeout-ms" || name == "--header-timeout-ms" ||
                            name == "--body-timeout-ms" || name == "--max-connections" ||
                            name == "--max-client-connections" || name == "--max-device-events-per-day" ||
-                           name == "--fail-first" || name == "--db-connections" || HouseAdOptions::Knows(name);
+                           name == "--fail-first" || name == "--verifier" || name == "--verify-workers" ||
+                           name == "--verify-queue" || name == "--verify-timeout-ms" ||
+                           name == "--verify-memory-mb" || name == "--db-connections" ||
+                           HouseAdOptions::Knows(name);
         if (!known) {
             o.error = "unknown option " + name;
             return o;
@@ -126,6 +135,12 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             o.config.publicUrl = url;
         } else if (name == "--ad-salt") {
             adSalt = *value;
+        } else if (name == "--verifier") {
+            if (value->empty()) {
+                o.error = "--verifier needs a file";
+                return o;
+            }
+            o.config.verifierPath = *value;
         } else if (name == "--fail-first") {
             DrillRule rule;
             if (!RequestDrill::ParseRule(*value, rule, o.error)) return o;
@@ -145,6 +160,10 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args,
             if (name == "--max-connections") limits.maxConnections = static_cast<std::size_t>(n);
             if (name == "--max-client-connections") limits.maxConnectionsPerClient = static_cast<std::size_t>(n);
             if (name == "--max-device-events-per-day") o.config.maxEventsPerDevicePerDay = static_cast<std::size_t>(n);
+            if (name == "--verify-workers") o.config.verifyWorkers = static_cast<std::size_t>(n);
+            if (name == "--verify-queue") o.config.verifyQueueCapacity = static_cast<std::size_t>(n);
+            if (name == "--verify-timeout-ms") o.config.verifyTimeoutMs = n;
+            if (name == "--verify-memory-mb") o.config.verifyMemoryBytes = static_cast<uint64_t>(n) << 20;
             if (name == "--db-connections") {
                 if (n > 1000) {
                     o.error = "--db-connections must be from 1 to 1000";

@@ -117,6 +117,15 @@ bool ResultReportOutbox::WriteLocked(std::vector<Entry> entries) const {
         sizes.push_back(Dump(ToJson(e)).size() + 1);
         total += sizes.back();
     }
+    // A result without its replay still reaches the server; a result dropped does not.
+    for (std::size_t i = 0; i + 1 < entries.size() && total > kMaxFileBytes; ++i) {
+        if (!entries[i].body.contains("replay")) continue;
+        entries[i].body.erase("replay");
+        total -= sizes[i];
+        sizes[i] = Dump(ToJson(entries[i])).size() + 1;
+        total += sizes[i];
+        Log::Warning("ResultReportOutbox >> the replay of an unsent report is dropped for room");
+    }
     std::size_t drop = 0;
     // The newest report (the play just ended) is never the one that makes room.
     while (drop + 1 < entries.size() && (entries.size() - drop > kMaxReports || total > kMaxFileBytes)) {

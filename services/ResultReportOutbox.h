@@ -40,7 +40,10 @@ public:
     static constexpr const char* kFileName = "result-reports.json";
     static constexpr const char* kReportPath = "/quorlin/result/report";
     static constexpr std::size_t kMaxReports = 64;
-    static constexpr std::size_t kMaxFileBytes = 256 * 1024;
+    // Replays included ("replay" in a body, docs/replay.md): when the file would pass this, the
+    // oldest reports' replays go first (those reports are kept, unverifiable), then the oldest
+    // reports.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
     static constexpr int64_t kFirstRetryMs = 30'000;
     static constexpr int64_t kMaxRetryMs = 6 * 60 * 60 * 1000;
 

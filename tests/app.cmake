@@ -1,6 +1,6 @@
 # The built quorlin run as a player runs it: in the window on SDL's dummy drivers and headless,
 # ended in every scene, the command line's answers, and the window's frame pacing.
-quorlin_test(test_app DIR app DEPS platform_core)
+quorlin_test(test_app DIR app DEPS platform_core server_lib)
 if(TARGET test_app)
   add_dependencies(test_app quorlin)
   target_compile_definitions(test_app PRIVATE QUORLIN_EXE="$<TARGET_FILE:quorlin>")

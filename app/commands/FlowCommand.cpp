@@ -16,6 +16,7 @@
 #include "app/commands/HouseAdServing.h"
 #include "app/commands/PushStartup.h"
 #include "app/commands/WindowLoop.h"
+#include "app/flow/FlowReplay.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/HeadlessFlow.h"
 #include "app/flow/ScriptParser.h"
@@ -25,10 +26,11 @@
 #include "app/play/PlayInputs.h"
 #include "app/play/PlayOptions.h"
 #include "app/play/QuitSignal.h"
-#include "platform/backends/sdl/SdlBackend.h"
 #include "content/local/MyMusicStore.h"
+#include "platform/backends/sdl/SdlBackend.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AssetCatalogue.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Engine.h"
 #include "screens/MyMusicDrop.h"
 #include "screens/main/MainViewController.h"
@@ -297,6 +299,8 @@ int RunInWindow(const FlowArguments& args) {
         AssetCatalogue::Instance().SetRoot(QUORLIN_ASSETS_DIR);
         SdlBackend::Options options;
         options.softwareRenderer = args.software;
+        // Before the game: the recording outlives the scenes that report to it.
+        FlowReplay replay;
         // Declared after the server: the run's scenes, services and window end first.
         Quorlin::Play::GameLifetime<SdlBackend> game;
         SdlBackend& backend = game.Open(options);
@@ -306,7 +310,9 @@ int RunInWindow(const FlowArguments& args) {
         Korvo::Game::MainViewController::OpenSettingsOnStart(args.openSettings);
         Korvo::Game::SearchView::SearchOnStart(args.searchText);
         Korvo::Game::MainViewController::OpenCalibrationOnStart(args.openCalibration);
-        GameFlow::AttachControllers({});
+        GameFlow::AttachControllers([&replay](ComponentRef<Korvo::Game::GameStageController> controller) {
+            replay.RoomOpened(controller, Platform::Time::FrameCount());
+        });
         PushStartup::Install(AppPaths::DataDir(), PushStartup::Notifications::Desktop);
         if (stage)
             GameFlow::Begin(stage);
@@ -315,13 +321,12 @@ int RunInWindow(const FlowArguments& args) {
         if (!args.drop.empty()) {
             // The file arrives as a desktop's drop would; the run ends once the song was added
             // or refused, with the toast's message on standard output.
-            Korvo::Game::MyMusicDrop::Install(
-                Platform::AppPaths::DataDir() / Korvo::Game::MyMusicStore::FolderName,
-                [&backend](const Korvo::Game::MyMusicAddOutcome& outcome) {
-                    std::printf("my music: %s\n", outcome.message.c_str());
-                    std::fflush(stdout);
-                    backend.RequestQuit();
-                });
+            Korvo::Game::MyMusicDrop::Install(Platform::AppPaths::DataDir() / Korvo::Game::MyMusicStore::FolderName,
+                                              [&backend](const Korvo::Game::MyMusicAddOutcome& outcome) {
+                                                  std::printf("my music: %s\n", outcome.message.c_str());
+                                                  std::fflush(stdout);
+                                                  backend.RequestQuit();
+                                              });
             if (!backend.PushFileDrop(args.drop)) std::fprintf(stderr, "quorlin: cannot drop %s\n", args.drop.c_str());
         }
         WindowLoopOptions loop;

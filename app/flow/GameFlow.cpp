@@ -7,7 +7,6 @@
 #include "app/flow/StartupSequence.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
-#include "screens/EndRoomHolder.h"
 
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
@@ -25,6 +24,7 @@
 #include "screens/LoadingPresenter.h"
 #include "screens/LocalizationManager.h"
 #include "screens/main/MainViewController.h"
+#include "screens/result/ResultViewController.h"
 #include "screens/Setting.h"
 #include "screens/search/SearchView.h"
 #include "screens/MyMusicDrop.h"
@@ -61,7 +61,7 @@ void GameFlow::Prepare() {
     LoadingPresenter::Register();
     MainViewController::Register();
     RegisterSettingComponents();
-    EndRoomHolder::Register();
+    ResultViewController::Register();
     SplashPresenter::Register();
     StartupSequence::LoadTextsOnce();
     RegisterSearchComponents();

@@ -16,6 +16,7 @@
 #include "content/hub/SceneHelper.h"
 #include "platform/core/AssetCatalogue.h"
 #include "platform/core/FrameLoop.h"
+#include "platform/core/Time.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Graphic.h"
@@ -64,9 +65,19 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         const int percent = static_cast<int>(v * 100.0f);
         if (std::find(_progress.begin(), _progress.end(), percent) == _progress.end()) _progress.push_back(percent);
     });
+    _replay = std::make_unique<FlowReplay>();
     _sceneHandler = GameFlow::AttachControllers([this](ComponentRef<Korvo::Game::GameStageController> controller) {
-        // The previous room (and its controller) is gone by now; its driver goes with it.
-        _driver = std::make_shared<Quorlin::Play::PlayDriver>(controller, _options, _inputs);
+        _replay->RoomOpened(controller, Time::FrameCount());
+        // The previous room (and its controller) is gone by now; its driver goes with it. A room
+        // that plays a recording back gets its fingers from the recording alone.
+        if (_replay->Watching()) {
+            Quorlin::Play::PlayOptions watched = _options;
+            watched.input = Quorlin::Play::PlayOptions::Input::File;
+            _driver = std::make_shared<Quorlin::Play::PlayDriver>(controller, watched,
+                                                                  std::vector<Quorlin::Play::InputEvent>{});
+        } else {
+            _driver = std::make_shared<Quorlin::Play::PlayDriver>(controller, _options, _inputs);
+        }
         ++_roomsOpened;
         _roomOpenedFrame = _backend->NextFrame();
     });
@@ -85,6 +96,7 @@ HeadlessFlow::~HeadlessFlow() {
     // the services they use are alive, then the services' state, then the backend.
     _driver.reset();
     Quorlin::Play::GameShutdown::EndScenesAndServices();
+    _replay.reset();
     _backend.reset();
 }
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/flow/FlowReplay.h"
 #include "app/play/HeadlessPlay.h"
 #include "app/play/PlayDriver.h"
 #include "app/play/PlayInputs.h"
@@ -82,6 +83,8 @@ private:
     std::vector<Quorlin::Play::InputEvent> _inputs;
     std::unique_ptr<Quorlin::Platform::HeadlessBackend> _backend;
     std::shared_ptr<Quorlin::Play::PlayDriver> _driver;
+    // Records each play room and plays the last recording back (the result screen's watch).
+    std::unique_ptr<FlowReplay> _replay;
     std::vector<int> _progress;
     int _roomsOpened = 0;
     int64_t _roomOpenedFrame = -1;

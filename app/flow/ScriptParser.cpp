@@ -135,7 +135,19 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction& a, std::string
             a.text = w[3];
             return true;
         }
-        error = "expected `expect text PATH \"TEXT\"` or `expect scene NAME`";
+        if (w.size() == 4 && w[1] == "sprite") {
+            a.kind = K::ExpectSprite;
+            a.target = w[2];
+            a.text = w[3];
+            return true;
+        }
+        if (w.size() == 3 && w[1] == "hidden") {
+            a.kind = K::ExpectHidden;
+            a.target = w[2];
+            return true;
+        }
+        error = "expected `expect text PATH \"TEXT\"`, `expect sprite PATH NAME`, `expect hidden PATH` or "
+                "`expect scene NAME`";
         return false;
     }
     if (verb == "pause" || verb == "resume" || verb == "quit") {

@@ -12,22 +12,24 @@ namespace Quorlin::App {
 
 struct ScriptAction {
     enum class Kind {
-        WaitScene,   // wait scene NAME [timeout S]
-        WaitNode,    // wait node PATH [timeout S]
-        WaitSeconds, // wait S
-        Click,       // click PATH
-        Type,        // type TEXT
-        Key,         // key NAME
-        Drag,        // drag PATH DX DY
-        Scroll,      // scroll PATH DY
-        Pause,       // pause
-        Resume,      // resume
-        ExpectText,  // expect text PATH "TEXT"
-        ExpectScene, // expect scene NAME
-        Screenshot,  // screenshot FILE
-        Quit,        // quit
-        Down,        // down MS LANE
-        Up,          // up MS LANE
+        WaitScene,    // wait scene NAME [timeout S]
+        WaitNode,     // wait node PATH [timeout S]
+        WaitSeconds,  // wait S
+        Click,        // click PATH
+        Type,         // type TEXT
+        Key,          // key NAME
+        Drag,         // drag PATH DX DY
+        Scroll,       // scroll PATH DY
+        Pause,        // pause
+        Resume,       // resume
+        ExpectText,   // expect text PATH "TEXT"
+        ExpectScene,  // expect scene NAME
+        ExpectSprite, // expect sprite PATH NAME
+        ExpectHidden, // expect hidden PATH
+        Screenshot,   // screenshot FILE
+        Quit,         // quit
+        Down,         // down MS LANE
+        Up,           // up MS LANE
     };
     Kind kind = Kind::Quit;
     int line = 0;       // 1-based line of the script

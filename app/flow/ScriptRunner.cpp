@@ -263,6 +263,17 @@ void ScriptRunner::Act(const ScriptAction& a) {
             Fail("expect text: " + a.target + " reads \"" + text->String() + "\", not \"" + a.text + "\"");
         break;
     }
+    case K::ExpectSprite: {
+        P::Node* n = node("expect sprite");
+        auto* image = n->GetComponent<P::Image>();
+        if (image == nullptr) Fail("expect sprite: no image at " + a.target);
+        const std::string shown = image->GetSprite() ? image->GetSprite()->Name() : std::string("(none)");
+        if (shown != a.text) Fail("expect sprite: " + a.target + " shows " + shown + ", not " + a.text);
+        break;
+    }
+    case K::ExpectHidden:
+        if (node("expect hidden")->ActiveInHierarchy()) Fail("expect hidden: the node at " + a.target + " is shown");
+        break;
     case K::ExpectScene:
         if (!SceneHelper::IsInScene(a.target))
             Fail("expect scene: in scene " + ActiveSceneName() + ", not " + a.target);

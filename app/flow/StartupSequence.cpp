@@ -10,6 +10,7 @@
 #include "services/CrashReporter.h"
 #include "services/ExceptionHelper.h"
 #include "services/NetSettings.h"
+#include "services/ResultReportOutbox.h"
 #include "services/TimeCorrectionManager.h"
 #include "services/Tracker.h"
 #include "services/UDIDManager.h"
@@ -20,6 +21,17 @@ namespace {
 bool textsLoaded = false;
 bool loggerSetUp = false;
 StartupSequence::StepObserver observer;
+
+// Results an earlier run could not deliver are tried again at each launch, once the clock is the
+// server's: a report's signature carries the time, and a clock still off is refused.
+Platform::Task<void> SyncTimeThenSendReports() {
+    try {
+        co_await Korvo::Game::TimeCorrectionManager::Instance().FetchServerTimeDeltaAsync();
+    } catch (const std::exception& e) {
+        Korvo::Game::ExceptionHelper::Handle(e, Korvo::Game::ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
+    }
+    Korvo::Game::ResultReportOutbox::Instance().SendAllInBackground();
+}
 
 void Step(const char* name) {
     Platform::Log::Tagged("StartupSequence", std::string("step ") + name);
@@ -57,6 +69,9 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
     Step(kLaunchTime);
     LaunchTime::CheckDayOne();
 
+    // Results of plays are kept from now on, whether or not the server can be reached.
+    ResultReportOutbox::Instance().Open(Platform::AppPaths::DataDir());
+
     // Without an API host (a build pointed nowhere) the server's steps have nothing to ask.
     if (!Korvo::Utility::NetSettings::ApiHost().empty()) {
         Step(kDeviceId);
@@ -67,7 +82,7 @@ Platform::Task<std::shared_ptr<Platform::AsyncOperation>> StartupSequence::TrySh
         CrashReporter::Instance().SetUserId(UDIDManager::UDID());
         Step(kTimeSync);
         try {
-            TimeCorrectionManager::Instance().Fetch();
+            Platform::Spawn(SyncTimeThenSendReports());
         } catch (...) {
             ExceptionHelper::Handle(std::current_exception(), ExceptionHelper::UploadMode::UPLOAD_IF_NEED);
         }

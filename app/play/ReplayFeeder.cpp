@@ -8,7 +8,8 @@ namespace Quorlin::Play {
 using namespace Quorlin::Platform;
 using Korvo::Replay::FingerEventKind;
 
-ReplayFeeder::ReplayFeeder(const std::vector<Korvo::Replay::FingerEvent>& events) : _events(events) {
+ReplayFeeder::ReplayFeeder(const std::vector<Korvo::Replay::FingerEvent>& events, int64_t baseFrame)
+    : _events(events), _base(baseFrame) {
     _handle = FrameLoop::Instance().Add(FramePhase::Dispatch, [this] { Feed(); });
 }
 
@@ -20,7 +21,7 @@ void ReplayFeeder::Feed() {
     const int64_t frame = Time::FrameCount();
     auto& touch = TouchInput::Instance();
     // Events of frames already gone (none on virtual time) are delivered now, in order.
-    while (_next < _events.size() && static_cast<int64_t>(_events[_next].frame) <= frame) {
+    while (_next < _events.size() && _base + static_cast<int64_t>(_events[_next].frame) <= frame) {
         const auto& e = _events[_next++];
         const Vec2 at{e.x, e.y};
         switch (e.kind) {

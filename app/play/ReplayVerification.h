@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/crypto/Bytes.h"
+#include "playroom/replay/ReplayFile.h"
 #include "playroom/rules/ResultSummary.h"
 
 namespace Quorlin::Play {
@@ -36,7 +37,7 @@ struct ReplayToVerify {
 class ReplayVerification {
 public:
     // Caps of the compressed replay; after decompression the replay file's own cap holds.
-    static constexpr size_t kMaxCompressedBytes = 1024 * 1024;
+    static constexpr size_t kMaxCompressedBytes = Korvo::Replay::ReplayFile::kMaxGzipBytes;
 
     static ReplayVerdict Verify(const ReplayToVerify& report, const std::filesystem::path& assetsDir);
 };

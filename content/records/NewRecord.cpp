@@ -10,4 +10,11 @@ void NewRecord::Raise(std::optional<Achievement>& best, const ResultSummary& sum
     best->topScore = std::max(best->topScore, summary.score);
 }
 
+void NewRecord::Raise(std::optional<Achievement>& best, const std::optional<Achievement>& other) {
+    if (!other) return;
+    if (!best) best = Achievement{};
+    best->topProgress = std::max(best->topProgress, other->topProgress);
+    best->topScore = std::max(best->topScore, other->topScore);
+}
+
 } // namespace Korvo::Game

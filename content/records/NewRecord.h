@@ -20,6 +20,9 @@ public:
 
     // Raises `best` to this play's progress and score, creating it when absent.
     static void Raise(std::optional<Achievement>& best, const ResultSummary& summary);
+    // Raises `best` to what `other` holds: the server counts a play only once it has verified
+    // it, so a record it sends back may not yet hold the plays this device has just made.
+    static void Raise(std::optional<Achievement>& best, const std::optional<Achievement>& other);
 };
 
 } // namespace Korvo::Game

@@ -29,6 +29,9 @@ class ReplayFile {
 public:
     static constexpr uint16_t kFormatVersion = 2;
     static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+    // A replay sent along with a result report travels gzip'd, at most this large (the client
+    // leaves a larger one out; the server refuses to verify one).
+    static constexpr size_t kMaxGzipBytes = 1024 * 1024;
     static constexpr size_t kMaxEvents = 200000;
     static constexpr size_t kMaxText = 1024;
 

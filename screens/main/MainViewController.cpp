@@ -30,6 +30,7 @@
 #include "screens/main/ListHighlight.h"
 #include "screens/main/SongCellView.h"
 #include "screens/main/SongMarks.h"
+#include "screens/main/SongPlayChoice.h"
 #include "screens/main/UnlockReport.h"
 #include "screens/search/SearchView.h"
 #include "services/ExceptionHelper.h"
@@ -525,14 +526,7 @@ P::Task<bool> MainViewController::ReportADRewarded(AudioModelRef song) {
     const bool confirmed = co_await UnlockReport::Send(aid);
     // Nothing of `this` before the check: the screen may have gone while the report ran.
     MainViewController* screen = self.Get();
-    if (confirmed) {
-        // In memory only; the next catalogue load brings the server's own record of it.
-        if (song->restriction) {
-            song->restriction->unlockStatus = true;
-        } else {
-            song->restriction = RestrictionModel{1, true};
-        }
-    }
+    if (confirmed) SongPlayChoice::MarkUnlocked(*song);
     if (!screen) co_return confirmed;
     if (!confirmed) {
         ToastManager::Instance()->Show(I18N::Text("loading_fail_retry_later"));
@@ -544,26 +538,7 @@ P::Task<bool> MainViewController::ReportADRewarded(AudioModelRef song) {
 }
 
 void MainViewController::TryShowPlayRoom(const AudioModelRef& song) {
-    if (!song) return;
-    const auto stages = SongsManager::SharedStages(song);
-    if (stages.empty()) {
-        // Listed, but nothing to play: say so rather than start a load that cannot succeed.
-        Tagged("the song " + song->aid.value_or("") + " has no difficulty");
-        ToastManager::Instance()->Show(I18N::Text("main_no_difficulty"));
-        return;
-    }
-    if (stages.size() == 1) {
-        ShowPlayRoom(stages.front());
-        return;
-    }
-    UISound::Play(SoundType::Next);
-    ChoiceLevelItem* chooser = ChoiceLevelItem::Create();
-    if (!chooser) {
-        ToastManager::Instance()->Show(I18N::Text("loading_fail_retry_later"));
-        return;
-    }
-    chooser->Refresh(song);
-    chooser->SetChooseDifficultyHandler([](const std::shared_ptr<StageModel>& stage) { ShowPlayRoom(stage); });
+    SongPlayChoice::Offer(song, [](const std::shared_ptr<StageModel>& stage) { ShowPlayRoom(stage); });
 }
 
 void MainViewController::ShowPlayRoom(const std::shared_ptr<StageModel>& stage) {

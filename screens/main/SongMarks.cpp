@@ -5,8 +5,12 @@
 namespace Korvo::Game {
 
 int SongMarks::StarCount(const StageModel& stage) {
-    const int progress = stage.achievement ? stage.achievement->topProgress : 0;
-    const float stars = static_cast<float>(progress) / 100.0f * static_cast<float>(kStarsPerDifficulty);
+    return StarsForProgress(stage.achievement ? stage.achievement->topProgress : 0);
+}
+
+int SongMarks::StarsForProgress(int progress) {
+    const float stars =
+        static_cast<float>(std::clamp(progress, 0, 100)) / 100.0f * static_cast<float>(kStarsPerDifficulty);
     return std::clamp(static_cast<int>(stars), 0, kStarsPerDifficulty);
 }
 

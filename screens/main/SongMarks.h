@@ -16,6 +16,8 @@ public:
     // The integer part of (best progress / 100 × 3) in single precision: 34 → 1, 67 → 2, 100 → 3.
     // 0 for a difficulty never played; never more than 3 nor less than 0.
     static int StarCount(const StageModel& stage);
+    // The same for a progress in percent (a play's summary); outside 0–100 it is held to that range.
+    static int StarsForProgress(int progress);
     // The stars of every present difficulty together.
     static int TotalStars(const AudioModel& song);
     static int DifficultyCount(const AudioModel& song);

@@ -8,6 +8,7 @@
 #include "server/routes/CatalogueText.h"
 #include "server/storage/ConnectionPool.h"
 #include "server/storage/PushQueue.h"
+#include "server/verify/ResultVerifier.h"
 
 #include <chrono>
 #include <memory>
@@ -22,6 +23,7 @@ struct ServerContext {
     std::unique_ptr<RequestAuthenticator> auth;
     CatalogueText catalogue;
     std::unique_ptr<PushQueue> pushes; // the pushes waiting for their devices
+    std::unique_ptr<ResultVerifier> verifier; // reported results verified by their replays
     // The address relative content URLs are published under (no trailing slash); set once the
     // listener is bound, before the first request.
     std::string publicBase;

@@ -5,6 +5,8 @@
 #include "server/body/RequestBody.h"
 #include "server/routes/ResultReportCheck.h"
 #include "server/routes/ServerContext.h"
+#include "platform/crypto/Base64.h"
+#include "playroom/replay/ReplayFile.h"
 
 #include <limits>
 
@@ -31,6 +33,31 @@ const Korvo::Game::StageMetaModel& StageOf(const AudioModel& song, const std::st
         if (*stage && (*stage)->stage && (*stage)->stage->sid == sid) return *(*stage)->stage;
     }
     throw ApiFailure(ApiStatus::NotFound, "unknown sid");
+}
+
+// The play's replay ("replay": base64 of the gzip'd replay file). A report without one, or with
+// one that cannot be a replay, is still kept, as the game sends it; it is rejected at once and
+// never counts for the best.
+void ReadReplay(const Json& body, ServerDatabase::ResultReport& r) {
+    const Json* replay = BodyReader::Member(body, "replay");
+    if (replay == nullptr || replay->is_null()) {
+        r.rejectedBecause = "the result carries no replay";
+        return;
+    }
+    if (!replay->is_string()) {
+        r.rejectedBecause = "the replay is not base64 text";
+        return;
+    }
+    const auto& text = replay->get_ref<const std::string&>();
+    if (text.size() > Platform::Base64::EncodedSize(Korvo::Replay::ReplayFile::kMaxGzipBytes)) {
+        r.rejectedBecause = "the replay is larger than a replay may be";
+        return;
+    }
+    if (!Platform::Base64::Decode(text)) {
+        r.rejectedBecause = "the replay is not base64 text";
+        return;
+    }
+    r.replayBase64 = text;
 }
 
 } // namespace
@@ -94,7 +121,11 @@ Json StageRoutes::ResultReport(const ApiRequest& api) {
     r.rjm = QueryString::Get(api.query, "rjm");
     if (r.rjm.size() > BodyReader::kMaxTextBytes) throw ApiFailure(ApiStatus::Malformed, "\"rjm\" is too long");
     ResultReportCheck::Verify(r, api.udid, StageOf(*song, r.sid));
-    const int32_t top = _context.db->RecordResult(api.udid, r, _context.Now());
+    ReadReplay(body, r);
+    int64_t newId = 0;
+    const int32_t top = _context.db->RecordResult(api.udid, r, _context.Now(), &newId);
+    // A full queue leaves the result pending: a sweep takes it once a verifier is free.
+    if (newId != 0 && !r.rejectedBecause && _context.verifier) _context.verifier->Offer(newId);
     const int32_t topScore = _context.db->BestScore(api.udid, r.sid);
     return {{"sid", r.sid}, {"achievement", Korvo::Game::Achievement{top, topScore}}};
 }

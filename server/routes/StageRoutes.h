@@ -1,6 +1,8 @@
 #pragma once
 // The catalogue as one device sees it and what a device does to it: GET /quorlin/stage/list,
-// GET /quorlin/stage/info, POST /quorlin/stage/unlocking, POST /quorlin/result/report.
+// GET /quorlin/stage/info, POST /quorlin/stage/unlocking, POST /quorlin/result/report. The
+// catalogue's achievements count verified results only; a report's answer counts the device's
+// reports as they came (server/verify).
 #include "server/routes/ApiRoute.h"
 
 #include <nlohmann/json.hpp>

@@ -106,9 +106,22 @@ CREATE TABLE IF NOT EXISTS crash_reports (
 );
 )sql";
 
+// One verdict per result (server/verify/VerdictStore); `replay` is kept only while pending.
+// Results reported before verdicts existed get none: they carry no replay and never count.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE IF NOT EXISTS result_verdicts (
+    result_id INTEGER PRIMARY KEY REFERENCES results (id),
+    status TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    replay TEXT,
+    updated_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS result_verdicts_by_status ON result_verdicts (status, result_id);
+)sql";
+
 // The signed requests already accepted, in the database, so that a request replayed to another
 // server process behind the same load balancer is refused as well.
-constexpr const char* kVersion2 = R"sql(
+constexpr const char* kVersion3 = R"sql(
 CREATE TABLE IF NOT EXISTS request_replays (
     device TEXT NOT NULL,
     salt INTEGER NOT NULL,
@@ -120,7 +133,8 @@ CREATE INDEX IF NOT EXISTS request_replays_by_ts ON request_replays (ts);
 
 constexpr Migration kMigrations[] = {
     {1, "devices, unlocks, results, push tokens, events, push queue, house ads, crash reports", kVersion1},
-    {2, "accepted signed requests shared by server processes", kVersion2},
+    {2, "result verdicts", kVersion2},
+    {3, "accepted signed requests shared by server processes", kVersion3},
 };
 
 } // namespace

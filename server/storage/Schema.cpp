@@ -3,13 +3,19 @@
 #include "server/storage/DbConnection.h"
 #include "server/storage/Migrations.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace Quorlin::Server {
 namespace {
 
 using Statement = DbConnection::Statement;
 using Transaction = DbConnection::Transaction;
+
+// The last version a file numbered in its PRAGMA user_version, which it still gets so that an
+// older server opening it finds what it expects.
+constexpr int kLastUserVersion = 2;
 
 constexpr const char* kVersionTable =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied_ms INTEGER NOT NULL)";
@@ -62,24 +68,26 @@ void UpgradeSqliteVersion0(DbConnection& db) {
     }
 }
 
-// The version of a SQLite file that has no schema_version table yet.
+// The version of a SQLite file that has no schema_version table yet: its PRAGMA user_version,
+// which numbered the same steps before.
 int AdoptSqlite(DbConnection& db) {
     bool any = false;
     for (const char* table : {"devices", "unlocks", "results", "push_tokens", "event_uploads", "events"})
         any = any || SqliteTableExists(db, table);
     if (!any) return 0;
-    if (SqliteUserVersion(db) >= 1) {
-        // Version 1's tables, each created IF NOT EXISTS: a file whose push queue or crash table
-        // was never made gets it now.
-        db.ExecSchema(Migrations().front().sql);
-    } else {
-        UpgradeSqliteVersion0(db);
+    const int userVersion = SqliteUserVersion(db);
+    if (userVersion == 0) UpgradeSqliteVersion0(db);
+    // Each step's tables are created IF NOT EXISTS: a file whose push queue or crash table was
+    // never made gets it now.
+    int version = 0;
+    for (const Migration& m : Migrations()) {
+        if (m.version > std::max(userVersion, 1) || m.version > kLastUserVersion) break;
+        db.ExecSchema(m.sql);
+        Record(db, m.version);
+        version = m.version;
     }
-    db.Exec("PRAGMA user_version = 1");
-    Record(db, 1);
-    return 1;
+    return version;
 }
-
 } // namespace
 
 int Schema::Latest() {
@@ -115,6 +123,8 @@ void Schema::Apply(DbConnection& db) {
         if (RecordedVersion(db) >= m.version) continue;
         db.ExecSchema(m.sql);
         Record(db, m.version);
+        if (db.Kind() == DbConnection::Backend::Sqlite && m.version <= kLastUserVersion)
+            db.Exec(("PRAGMA user_version = " + std::to_string(m.version)).c_str());
         tx.Commit();
     }
 }

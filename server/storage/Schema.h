@@ -4,9 +4,9 @@
 // always at one version or the next, never between. The same steps serve SQLite and PostgreSQL;
 // server processes starting together on one database apply each step once.
 //
-// A SQLite file from before "schema_version" is taken as version 1 when its tables are there
-// (its PRAGMA user_version says 1); one older still (user_version 0, log_id unique across all
-// devices) is first brought to version 1 in place.
+// A SQLite file from before "schema_version" is taken as the version its PRAGMA user_version
+// says (1 or 2) when its tables are there; one older still (user_version 0, log_id unique across
+// all devices) is first brought to version 1 in place.
 namespace Quorlin::Server {
 
 class DbConnection;

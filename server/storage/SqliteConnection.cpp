@@ -12,7 +12,9 @@ public:
     Query& operator=(const Query&) = delete;
 
     void BindText(int index, std::string_view text) override {
-        Check(sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        // An empty view may have no data at all; SQLite would bind that as NULL, not as ''.
+        Check(sqlite3_bind_text(_stmt, index, text.data() != nullptr ? text.data() : "", static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
     }
     void BindInt(int index, int64_t value) override { Check(sqlite3_bind_int64(_stmt, index, value)); }
     void BindNull(int index) override { Check(sqlite3_bind_null(_stmt, index)); }

@@ -43,3 +43,23 @@ TEST(NewRecord, APlayRaisesBestProgressAndBestScoreEachOnItsOwn) {
     EXPECT_EQ(nlohmann::json::parse(R"({"top_progress": 5, "top_score": 7})").get<Achievement>(), (Achievement{5, 7}));
     EXPECT_EQ(nlohmann::json::parse(R"({"top_progress": 5})").get<Achievement>(), (Achievement{5, 0}));
 }
+
+TEST(NewRecord, AServerRecordThatLagsBehindTheDeviceLowersNothing) {
+    struct Case {
+        const char* name;
+        std::optional<Achievement> server;
+        std::optional<Achievement> device;
+        std::optional<Achievement> kept;
+    };
+    const Case cases[] = {
+        {"the device's play is not verified yet", std::nullopt, Achievement{100, 300}, Achievement{100, 300}},
+        {"the server's record is higher", Achievement{100, 300}, Achievement{40, 120}, Achievement{100, 300}},
+        {"each higher on its own", Achievement{90, 100}, Achievement{60, 200}, Achievement{90, 200}},
+        {"neither has one", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<Achievement> best = c.server;
+        NewRecord::Raise(best, c.device);
+        EXPECT_EQ(best, c.kept) << c.name;
+    }
+}

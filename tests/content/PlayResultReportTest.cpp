@@ -36,6 +36,16 @@ TEST(PlayResultReport, TheBodyHasItsKeysInOrderAndRaidsOnlyWithSuggestions) {
     EXPECT_EQ(withRaids.items().begin().key(), "client_id");
 }
 
+TEST(PlayResultReport, TheReplayGoesAlongAsBase64UnlessItIsTooLargeToSend) {
+    const Quorlin::Platform::Bytes replay{0x1f, 0x8b, 0x08, 0x00};
+    EXPECT_EQ(PlayResultReport::Body(Summary(), "play-1", {}, replay)["replay"], "H4sIAA==");
+    EXPECT_FALSE(PlayResultReport::Body(Summary(), "play-1").contains("replay"));
+    const Quorlin::Platform::Bytes tooLarge(PlayResultReport::kMaxReplayTextBytes / 4 * 3 + 1, 0);
+    const auto body = PlayResultReport::Body(Summary(), "play-1", {}, tooLarge);
+    EXPECT_FALSE(body.contains("replay")) << "sent without it";
+    EXPECT_EQ(body["score"], Summary().score);
+}
+
 TEST(PlayResultReport, TheTutorialAndAPlayWithNothingToScoreAreNotReported) {
     struct Case {
         const char* name;

@@ -74,11 +74,12 @@ TEST_F(DeviceStateRoundTripTest, UnlockAndResultReportShowInThatDevicesList) {
     const AudioModel& song = OnlySong(after);
     ASSERT_TRUE(song.restriction);
     EXPECT_TRUE(song.restriction->unlockStatus);
-    ASSERT_TRUE(song.hard && song.hard->achievement);
-    EXPECT_EQ(song.hard->achievement->topProgress, 64);
-    EXPECT_EQ(song.hard->achievement->topScore, 120);
+    // A report without a replay is kept but cannot be verified: the list counts verified
+    // results only (VerifiedResultE2eTest shows one that is).
+    ASSERT_TRUE(song.hard);
+    EXPECT_FALSE(song.hard->achievement);
     ASSERT_TRUE(song.easy);
-    EXPECT_FALSE(song.easy->achievement) << "only the reported stage has an achievement";
+    EXPECT_FALSE(song.easy->achievement);
 
     // Another device sees the catalogue as published.
     const std::string other = BecomeDevice();

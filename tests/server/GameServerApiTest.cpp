@@ -82,11 +82,17 @@ Json Report(const std::string& sid, int progress, const std::string& clientId) {
 TEST_F(ServerFixture, ReportedBestProgressBecomesTheAchievement) {
     StartServer();
     // Each report is a request of its own, signed afresh.
-    auto report = [this](const Json& body) { return PostJson(ReportTarget(body), body); };
+    auto report = [this](Json body) {
+        body["replay"] = kSomeReplay;
+        return PostJson(ReportTarget(body), body);
+    };
     EXPECT_EQ(Data(report(Report("s1h", 40, "play-1")))["achievement"]["top_progress"], 40);
     EXPECT_EQ(Data(report(Report("s1h", 75, "play-2")))["achievement"]["top_progress"], 75);
     // A worse play leaves the best as it was.
     EXPECT_EQ(Data(report(Report("s1h", 60, "play-3")))["achievement"]["top_progress"], 75);
+    // The catalogue counts verified results only.
+    EXPECT_FALSE((*Song(Data(Get(Signed("/quorlin/stage/list", "dev-A"))), "a1"))["hard"].contains("achievement"));
+    SettlePendingAsVerified();
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
     EXPECT_EQ((*Song(mine, "a1"))["hard"]["achievement"], Json({{"top_progress", 75}, {"top_score", 120}}));

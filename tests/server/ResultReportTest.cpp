@@ -94,7 +94,8 @@ TEST_F(ServerFixture, AReportOfAStageWithoutADifficultyOfOneToThreeIsRefused) {
 
 TEST_F(ServerFixture, TheBestScoreIsKeptPerDeviceAndStageAndReachesTheCatalogue) {
     StartServer();
-    auto report = [&](const Json& body, const std::string& udid = "dev-A") {
+    auto report = [&](Json body, const std::string& udid = "dev-A") {
+        body["replay"] = kSomeReplay;
         return Data(PostJson(ReportTarget(body, udid), body))["achievement"];
     };
     EXPECT_EQ(report(Play("s1h", 150, "p1", 90)), Json({{"top_progress", 90}, {"top_score", 150}}));
@@ -103,6 +104,7 @@ TEST_F(ServerFixture, TheBestScoreIsKeptPerDeviceAndStageAndReachesTheCatalogue)
     EXPECT_EQ(report(Play("s1h", 100, "p3", 95)), Json({{"top_progress", 95}, {"top_score", 210}}));
     EXPECT_EQ(report(Play("s1e", 40, "p4", 20)), Json({{"top_progress", 20}, {"top_score", 40}}));
     EXPECT_EQ(report(Play("s1h", 5, "q1", 5), "dev-B"), Json({{"top_progress", 5}, {"top_score", 5}}));
+    SettlePendingAsVerified();
 
     const Json mine = Data(Get(Signed("/quorlin/stage/list", "dev-A")));
     EXPECT_EQ((*Song(mine, "a1"))["hard"]["achievement"], Json({{"top_progress", 95}, {"top_score", 210}}));

@@ -8,6 +8,7 @@
 #include "platform/crypto/Bytes.h"
 #include "platform/crypto/Gzip.h"
 #include "server/GameServer.h"
+#include "server/verify/VerdictStore.h"
 #include "services/RequestSignature.h"
 #include "services/ResultIntegrity.h"
 #include "tests/support/PgCluster.h"
@@ -34,6 +35,8 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int64_t kNowMs = 1700000000000;
+// Base64 of three bytes: a replay field the server takes (it stays pending without a verifier).
+inline const std::string kSomeReplay = "AAAA";
 inline const std::string kBeatmapPlain = R"({"actions":[{"t":1000,"k":0}]})";
 
 inline std::string PercentEncode(const std::string& text) {
@@ -130,11 +133,21 @@ protected:
         config.databasePath = pgDatabase; // empty: a private in-memory database
         config.contentDir = content;
         config.clockMs = [] { return kNowMs; };
+        // No verifier: a result with a replay stays pending until a test settles it
+        // (SettlePendingAsVerified); the real verification is tested end to end.
+        config.verifierPath = root / "no-verifier";
         config.requestLog = [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             logLines.push_back(line);
         };
         return config;
+    }
+
+    // Every pending result as if its replay had been verified.
+    void SettlePendingAsVerified() {
+        Quorlin::Server::VerdictStore verdicts(server->Database());
+        for (const int64_t id : verdicts.Pending(1000))
+            verdicts.Decide(id, true, "", kNowMs);
     }
 
     void StartServer(Quorlin::Server::GameServerConfig config) {

@@ -81,6 +81,24 @@ TEST(ServerOptions, ReadsTheLimitsAndRefusesNonsense) {
         EXPECT_FALSE(ServerOptions::Parse({"--header-timeout-ms", bad}, Env({})).error.empty()) << bad;
 }
 
+TEST(ServerOptions, ReadsTheVerificationSettingsAndRefusesNonsense) {
+    const auto o = ServerOptions::Parse({"--verifier", "bin/quorlin-verify", "--verify-workers", "3", "--verify-queue=9",
+                                         "--verify-timeout-ms", "1500", "--verify-memory-mb", "512"},
+                                        Env({}));
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.config.verifierPath, "bin/quorlin-verify");
+    EXPECT_EQ(o.config.verifyWorkers, 3u);
+    EXPECT_EQ(o.config.verifyQueueCapacity, 9u);
+    EXPECT_EQ(o.config.verifyTimeoutMs, 1500);
+    EXPECT_EQ(o.config.verifyMemoryBytes, 512ull << 20);
+    const auto defaults = ServerOptions::Parse({}, Env({}));
+    EXPECT_TRUE(defaults.config.verifierPath.empty()) << "beside the server";
+    EXPECT_EQ(defaults.config.verifyWorkers, 0u) << "min(4, cores)";
+    for (const char* bad : {"0", "-1", "x"})
+        EXPECT_FALSE(ServerOptions::Parse({"--verify-workers", bad}, Env({})).error.empty()) << bad;
+    EXPECT_FALSE(ServerOptions::Parse({"--verifier", ""}, Env({})).error.empty());
+}
+
 TEST(ServerOptions, ReadsTheHouseAdNetworkAndRefusesNonsense) {
     const auto o =
         ServerOptions::Parse({"--ad-fill-rate", "0.25", "--ad-fail-rate=1", "--ad-seed", "18446744073709551615",

@@ -208,6 +208,22 @@ TEST_F(ResultReportOutboxTest, TheFileIsBoundedAndTheOldestGoFirst) {
     EXPECT_EQ(PendingIds().back(), "big-7");
 }
 
+TEST_F(ResultReportOutboxTest, ToMakeRoomTheOldestReportsLoseTheirReplaysBeforeAnyReportGoes) {
+    deviceId.clear();
+    const std::string replay(900 * 1024, 'A');
+    for (int i = 0; i < 6; ++i) {
+        Json body = Body("replayed-" + std::to_string(i));
+        body["replay"] = replay;
+        ASSERT_TRUE(outbox().Keep(body));
+    }
+    EXPECT_LE(std::filesystem::file_size(dir / ResultReportOutbox::kFileName), ResultReportOutbox::kMaxFileBytes);
+    const auto pending = outbox().Pending();
+    ASSERT_EQ(pending.size(), 6u) << "every result is kept";
+    EXPECT_FALSE(pending.front().body.contains("replay"));
+    EXPECT_FALSE(pending[1].body.contains("replay"));
+    EXPECT_EQ(pending.back().body.value("replay", ""), replay) << "the newest keeps its replay";
+}
+
 TEST_F(ResultReportOutboxTest, ABrokenFileCountsAsEmptyAndBadEntriesAreLeftOut) {
     const std::pair<const char*, std::string> files[] = {
         {"not JSON", "{\"reports\": [trunc"},

@@ -3,15 +3,44 @@
 #include "content/hub/PlayRoomCenter.h"
 #include "content/local/PlayResultReport.h"
 #include "content/local/StoreReviewManager.h"
+#include "content/records/NewRecord.h"
 
 namespace Korvo::Game {
 
+namespace {
+PlayResultKeeper::SuggestionsSource& Suggestions() {
+    static PlayResultKeeper::SuggestionsSource source;
+    return source;
+}
+bool& Watching() {
+    static bool watching = false;
+    return watching;
+}
+} // namespace
+
+void PlayResultKeeper::SetWatchingReplay(bool watching) {
+    Watching() = watching;
+}
+
+bool PlayResultKeeper::WatchingReplay() {
+    return Watching();
+}
+
+void PlayResultKeeper::SetSuggestionsSource(SuggestionsSource source) {
+    Suggestions() = std::move(source);
+}
+
 void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
+    if (Watching()) return;
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
     hub.SetBestBeforePlay(stage ? stage->achievement : std::nullopt);
+    // The played stage holds this play from now on: a replay of it measures its record against
+    // this play even before the server has verified it and counted it.
+    if (stage) NewRecord::Raise(stage->achievement, summary);
     StoreReviewManager::Instance().RecordOnFinish();
-    PlayResultReport::Report(summary, hub.RoundID());
+    const auto& suggestions = Suggestions();
+    PlayResultReport::Report(summary, hub.RoundID(), suggestions ? suggestions() : std::vector<std::string>{});
 }
 
 } // namespace Korvo::Game

@@ -3,14 +3,29 @@
 // interstitial or the result screen: the best it is measured against for a new record, one
 // more finished song for the store-review prompt, and its result report kept on disk and on
 // its way to the server. A restart or a quit does none of this.
+//
+// The report names the songs the result screen will suggest ("raids"): the screens install the
+// source of those ids, so the report is whole when it is kept and is never rewritten while a
+// send of it may be in flight.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "playroom/rules/ResultSummary.h"
 
 namespace Korvo::Game {
 
 class PlayResultKeeper {
 public:
+    using SuggestionsSource = std::function<std::vector<std::string>()>;
+
     // `summary` is the play's, already stored in the play room hub.
     static void OnPlayEnded(const ResultSummary& summary);
+    // While a recorded play is watched again its ending leaves nothing behind: it is no new play.
+    static void SetWatchingReplay(bool watching);
+    static bool WatchingReplay();
+    // The ids of the songs suggested after the hub's current stage; none installed: no "raids".
+    static void SetSuggestionsSource(SuggestionsSource source);
 };
 
 } // namespace Korvo::Game

@@ -310,9 +310,12 @@ TEST_F(MainListTest, AFailedLoadOffersARetryThatLoadsAgain) {
     BaseDialog* dialog = P::SceneManager::Instance().FindObjectOfType<BaseDialog>();
     EXPECT_FALSE(Shown(screen->loadingObj.Get()));
     ServeList(json::array({Song("back", {1})}));
+    // The second answer waits, so the indicator is seen however quickly a loaded machine answers.
+    holdList = true;
     dialog->doneButton->Click();
     backend->RunFrames(1);
     EXPECT_TRUE(Shown(screen->loadingObj.Get()));
+    server->Release();
     ASSERT_TRUE(RunUntilAnswered([&] { return screen->ShownSongs()->size() == 1; }));
     EXPECT_EQ(Requests("/quorlin/stage/list"), 2);
 }

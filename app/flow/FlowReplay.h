@@ -1,0 +1,45 @@
+#pragma once
+// The game flow's recording of its plays, and the playback of the last one from the result
+// screen's "watch replay". Every play room the flow opens records its fingers, frames counted from
+// the room's first; the result screen's watch starts the same stage again through the loading
+// scene and feeds the recorded fingers to that room on the same frames, so a headless run plays
+// it to the same result. A watched play is no new play (PlayResultKeeper leaves its ending alone)
+// and its end opens the result screen again.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/play/ReplayFeeder.h"
+#include "app/play/ReplayRecorder.h"
+#include "platform/engine/Component.h"
+#include "playroom/view/controller/GameStageController.h"
+
+namespace Quorlin::App {
+
+class FlowReplay {
+public:
+    // Installs the result screen's watcher; the watcher goes with this object.
+    FlowReplay();
+    ~FlowReplay();
+    FlowReplay(const FlowReplay&) = delete;
+    FlowReplay& operator=(const FlowReplay&) = delete;
+
+    // A play room opened at frame `frame` with its controller: it records, or plays back the
+    // recording asked for.
+    void RoomOpened(Platform::ComponentRef<Korvo::Game::GameStageController> controller, int64_t frame);
+    // Whether the room opened last plays a recording back.
+    bool Watching() const { return _watching; }
+    bool HasRecording() const { return _hasRecording; }
+
+private:
+    void Watch();
+
+    bool _hasRecording = false;
+    bool _watchNext = false;
+    bool _watching = false;
+    std::vector<Korvo::Replay::FingerEvent> _recording;
+    std::unique_ptr<Play::ReplayRecorder> _recorder;
+    std::unique_ptr<Play::ReplayFeeder> _feeder;
+};
+
+} // namespace Quorlin::App
