@@ -6,15 +6,32 @@
 #include "server/storage/SqliteConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace Quorlin::Server {
 namespace {
 
+// Turning a new file to WAL takes the file for a moment, and SQLite answers a second opener
+// "locked" at once rather than through the busy time-out: servers starting together on one new
+// file try again for a bounded while. Once the file is WAL the setting stays with it.
+void UseWal(DbConnection& c) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        try {
+            c.Exec("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const DatabaseError&) {
+            if (std::chrono::steady_clock::now() >= deadline) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 std::unique_ptr<DbConnection> OpenSqlite(const std::string& path) {
     auto c = std::make_unique<SqliteConnection>(path);
     if (!path.empty()) {
-        c->Exec("PRAGMA journal_mode=WAL");
+        UseWal(*c);
         c->Exec("PRAGMA synchronous=NORMAL");
     }
     c->Exec("PRAGMA foreign_keys=ON");
