@@ -8,6 +8,7 @@
 #include "content/fetch/CacheManager.h"
 #include "content/fetch/FetchSupport.h"
 #include "content/fetch/ResourceWrapper.h"
+#include "content/records/NewRecord.h"
 #include "content/fetch/StageInfoFetcher.h"
 #include "content/local/MyMusicStore.h"
 #include "content/fetch/URIHelper.h"
@@ -27,6 +28,7 @@
 #include "playroom/rules/InputOffset.h"
 #include "screens/DialogTool.h"
 #include "screens/I18N.h"
+#include "screens/SongsManager.h"
 #include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
 
@@ -166,7 +168,13 @@ Task<void> LoadingPresenter::UpdatePlayRoomCenterStageModelAsync(Progress progre
     state->stageInfo.reset();
     // Left while the request ran: whatever came back belongs to a load nobody waits for.
     if (!state->presenter) throw P::OperationCanceled();
-    if (refreshed) hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
+    if (refreshed) {
+        // The server counts a result once its replay is verified, which may still be under way
+        // for the play just made: the best this device already knows stays, so a replayed equal
+        // score is no new record.
+        NewRecord::Raise(refreshed->achievement, SongsManager::Instance().KnownAchievement(*refreshed));
+        hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
+    }
 }
 
 Task<void> LoadingPresenter::RunPlayRoomLoad(std::shared_ptr<LoadState> state) {

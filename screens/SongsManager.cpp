@@ -269,18 +269,28 @@ std::vector<std::shared_ptr<StageModel>> SongsManager::SharedStages(const AudioM
     return out;
 }
 
-void SongsManager::RefreshStageModel(const StageModel& model, const ResultSummary& summary) {
-    if (summary.progress <= 0 || !model.stage) return;
+std::optional<Achievement>* SongsManager::AchievementOf(const StageModel& model) const {
+    if (!model.stage) return nullptr;
     for (const auto& song : audioModels) {
         if (song->aid != model.stage->aid) continue;
         for (std::optional<StageModel>* difficulty : {&song->easy, &song->normal, &song->hard}) {
             if (!*difficulty || !(*difficulty)->stage) continue;
             if ((*difficulty)->stage->difficulty != model.stage->difficulty) continue;
-            // The best progress and, for the next play's new record, the best score.
-            NewRecord::Raise((*difficulty)->achievement, summary);
-            return;
+            return &(*difficulty)->achievement;
         }
     }
+    return nullptr;
+}
+
+void SongsManager::RefreshStageModel(const StageModel& model, const ResultSummary& summary) {
+    if (summary.progress <= 0) return;
+    // The best progress and, for the next play's new record, the best score.
+    if (auto* achievement = AchievementOf(model)) NewRecord::Raise(*achievement, summary);
+}
+
+std::optional<Achievement> SongsManager::KnownAchievement(const StageModel& model) const {
+    auto* achievement = AchievementOf(model);
+    return achievement != nullptr ? *achievement : std::nullopt;
 }
 
 } // namespace Korvo::Game

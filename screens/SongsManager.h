@@ -92,8 +92,11 @@ public:
     // Raises the best progress and best score of the played difficulty in the shared catalogue
     // entry (after a play whose progress is above 0).
     void RefreshStageModel(const StageModel& model, const ResultSummary& summary);
+    // The catalogue's best of the stage as this device knows it (raised by its own plays).
+    std::optional<Achievement> KnownAchievement(const StageModel& model) const;
 
 private:
+    std::optional<Achievement>* AchievementOf(const StageModel& model) const;
     // Reads the list answer's body into the catalogue; raises as LoadItems describes.
     void ApplyAnswer(const std::string& body);
     // audioModels := the catalogue's songs and My music's; filterModels with the My music filter

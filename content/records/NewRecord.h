@@ -20,6 +20,8 @@ public:
 
     // Raises `best` to this play's progress and score, creating it when absent.
     static void Raise(std::optional<Achievement>& best, const ResultSummary& summary);
+    // Raises `best` to `known` where it is higher (absent `known`: no change).
+    static void Raise(std::optional<Achievement>& best, const std::optional<Achievement>& known);
 };
 
 } // namespace Korvo::Game

@@ -43,3 +43,22 @@ TEST(NewRecord, APlayRaisesBestProgressAndBestScoreEachOnItsOwn) {
     EXPECT_EQ(nlohmann::json::parse(R"({"top_progress": 5, "top_score": 7})").get<Achievement>(), (Achievement{5, 7}));
     EXPECT_EQ(nlohmann::json::parse(R"({"top_progress": 5})").get<Achievement>(), (Achievement{5, 0}));
 }
+
+TEST(NewRecord, TheServersBestIsRaisedToTheOneTheDeviceKnowsFieldByField) {
+    struct Case {
+        const char* name;
+        std::optional<Achievement> server, known, merged;
+    };
+    const Case cases[] = {
+        // The play's result still waits for its verification: the server has none yet.
+        {"the server has none", std::nullopt, Achievement{100, 489}, Achievement{100, 489}},
+        {"the device knows none", Achievement{60, 120}, std::nullopt, Achievement{60, 120}},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+        {"each field its higher", Achievement{90, 100}, Achievement{60, 200}, Achievement{90, 200}},
+    };
+    for (const auto& c : cases) {
+        std::optional<Achievement> best = c.server;
+        NewRecord::Raise(best, c.known);
+        EXPECT_EQ(best, c.merged) << c.name;
+    }
+}
