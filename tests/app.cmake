@@ -11,10 +11,11 @@ if(TARGET test_app)
                                                QUORLIN_DEMO_CATALOGUE_DIR="${CMAKE_BINARY_DIR}/demo-catalogue")
 endif()
 # The launch's retry drills start the built server beside the game; the push tests queue
-# pushes with its own command.
+# pushes with its own command; the result tests have its verifier judge the reported plays.
 if(TARGET test_app)
-  add_dependencies(test_app quorlin-server)
-  target_compile_definitions(test_app PRIVATE QUORLIN_SERVER_EXE="$<TARGET_FILE:quorlin-server>")
+  add_dependencies(test_app quorlin-server quorlin-verify)
+  target_compile_definitions(test_app PRIVATE QUORLIN_SERVER_EXE="$<TARGET_FILE:quorlin-server>"
+                                               QUORLIN_VERIFY_EXE="$<TARGET_FILE:quorlin-verify>")
   target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/server)
 endif()
 # The "Add your music" runs make their song with the content tool.

@@ -5,12 +5,18 @@
 // scene and feeds the recorded fingers to that room on the same frames, so a headless run plays
 // it to the same result. A watched play is no new play (PlayResultKeeper leaves its ending alone)
 // and its end opens the result screen again.
+//
+// A play's result report carries the recording as its replay (FlowReplayReport), read from the
+// recorder when the play room reports, whichever of the room's ending listeners runs first.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/play/PlayOptions.h"
 #include "app/play/ReplayFeeder.h"
 #include "app/play/ReplayRecorder.h"
+#include "platform/crypto/Bytes.h"
 #include "platform/engine/Component.h"
 #include "playroom/view/controller/GameStageController.h"
 
@@ -18,8 +24,10 @@ namespace Quorlin::App {
 
 class FlowReplay {
 public:
-    // Installs the result screen's watcher; the watcher goes with this object.
-    FlowReplay();
+    // Installs the result screen's watcher and the result report's replay source; both go with
+    // this object. `settings` are the flow's frame rate and ad and revive choices;
+    // `answersRevives`: the flow's driver answers revive offers as a playback does (headless).
+    explicit FlowReplay(Play::PlayOptions settings = {}, bool answersRevives = false);
     ~FlowReplay();
     FlowReplay(const FlowReplay&) = delete;
     FlowReplay& operator=(const FlowReplay&) = delete;
@@ -33,6 +41,12 @@ public:
 
 private:
     void Watch();
+    Quorlin::Platform::Bytes ReportedReplay(const Korvo::Game::ResultSummary& summary, const std::string& ending) const;
+
+    Play::PlayOptions _settings;
+    bool _answersRevives = false;
+    int64_t _roomFrame = 0;
+    Platform::ComponentRef<Korvo::Game::GameStageController> _controller;
 
     bool _hasRecording = false;
     bool _watchNext = false;

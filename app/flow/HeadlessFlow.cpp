@@ -65,7 +65,8 @@ HeadlessFlow::HeadlessFlow(const Quorlin::Play::PlayOptions& options, const std:
         const int percent = static_cast<int>(v * 100.0f);
         if (std::find(_progress.begin(), _progress.end(), percent) == _progress.end()) _progress.push_back(percent);
     });
-    _replay = std::make_unique<FlowReplay>();
+    // The driver answers revive offers as a replay's playback does: the reports carry replays.
+    _replay = std::make_unique<FlowReplay>(options, true);
     _sceneHandler = GameFlow::AttachControllers([this](ComponentRef<Korvo::Game::GameStageController> controller) {
         _replay->RoomOpened(controller, Time::FrameCount());
         // The previous room (and its controller) is gone by now; its driver goes with it. A room

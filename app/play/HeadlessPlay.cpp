@@ -16,6 +16,7 @@
 #include "app/play/PlayMoment.h"
 #include "app/play/QuitSignal.h"
 #include "app/play/ReplayFeeder.h"
+#include "app/play/ReplayOfPlay.h"
 #include "app/play/ReplayRecorder.h"
 #include "app/play/TransferWait.h"
 #include "content/fetch/ResourceWrapper.h"
@@ -34,7 +35,6 @@
 #include "playroom/replay/ReplayChecks.h"
 #include "playroom/rules/HoldBeatmapCellModel.h"
 #include "playroom/rules/LaneZones.h"
-#include "playroom/rules/RulesVersion.h"
 #include "playroom/rules/StageJsonParser.h"
 #include "playroom/view/cells/GameBeatmapCellDefine.h"
 #include "playroom/view/controller/GameStageController.h"
@@ -217,27 +217,18 @@ PlayOutcome HeadlessPlay::RunOn(PlayFrames& frames, const PlayOptions& options, 
     outcome.stopped = !driver.Ended() && (stopRequested || (!done && !frames.EndsAtTimeLimit()));
     outcome.exitStatus = (done && driver.Ended()) || outcome.stopped ? 0 : 3;
     outcome.frames = frames.Frames();
+    // The play's frames start at the backend's first (the driver starts the play in it).
+    outcome.playFrames = driver.Ended() ? driver.EndedFrame() + 1 : outcome.frames;
     outcome.virtualSeconds = frames.Seconds();
 
-    auto& replay = outcome.replay;
-    replay.rulesVersion = Korvo::Game::kRulesVersion;
-    replay.sid = options.sid;
-    replay.aid = options.aid;
-    replay.beatmapDigest = beatmapDigest;
-    replay.beatmapPath = options.beatmapPath;
-    replay.musicPath = options.musicPath;
-    replay.tutorial = options.tutorial;
-    replay.hp = options.hp;
-    replay.inputOffsetMs = playback != nullptr ? playback->inputOffsetMs : options.inputOffsetMs;
-    replay.fps = playback != nullptr ? playback->fps : options.fps;
-    replay.reviveAccepted = options.revive == PlayOptions::Revive::Accept;
-    replay.adsFilled = options.ads == PlayOptions::Ads::Fill;
-    replay.screenWidth = TouchInput::Instance().ScreenSize().x;
-    replay.screenHeight = TouchInput::Instance().ScreenSize().y;
-    replay.frames = static_cast<uint32_t>(std::max<int64_t>(0, outcome.frames));
-    replay.events = recorder.Events();
-    replay.summary = outcome.summary;
-    replay.ending = outcome.ending;
+    // A playback records the replay's own offset and frame rate: what it was played with.
+    PlayOptions recorded = options;
+    if (playback != nullptr) {
+        recorded.inputOffsetMs = playback->inputOffsetMs;
+        recorded.fps = playback->fps;
+    }
+    outcome.replay =
+        ReplayOfPlay(recorded, {beatmapDigest, outcome.playFrames, recorder.Events(), outcome.summary, outcome.ending});
     // Leave nothing of the play behind for the next run in this process (endOfRun).
     return outcome;
 }

@@ -39,6 +39,9 @@ struct PlayOutcome {
     std::string ending;
     std::vector<CellOutcome> cells;
     int64_t frames = 0;
+    // Frames of the play itself: through the frame it ended in (an interstitial before the room
+    // is left is no part of it), or every frame run when it did not end. What a replay records.
+    int64_t playFrames = 0;
     double virtualSeconds = 0;
     // The run was ended before the play did: the window closed, its frames ran out, a signal or
     // --quit-at (exit status 0; the outcome is what was played so far).

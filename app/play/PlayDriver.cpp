@@ -155,6 +155,7 @@ struct PlayDriver::State {
     ComponentRef<GameStageController> controller;
     PlayOutcome outcome;
     bool ended = false;
+    int64_t endedFrame = 0;
     bool first = true;
     bool accept = false;
     bool pressesPanels = true;
@@ -190,6 +191,7 @@ PlayDriver::PlayDriver(ComponentRef<GameStageController> controller, const PlayO
             }
         }
         s->ended = true;
+        s->endedFrame = Time::FrameCount();
     });
 
     std::vector<ScheduledEvent> script;
@@ -237,6 +239,8 @@ PlayDriver::~PlayDriver() {
 }
 
 bool PlayDriver::Ended() const { return _state->ended; }
+
+int64_t PlayDriver::EndedFrame() const { return _state->endedFrame; }
 
 bool PlayDriver::Finished() const {
     GameStageController* c = _state->controller.Get();

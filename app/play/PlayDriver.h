@@ -30,6 +30,8 @@ public:
     PlayDriver& operator=(const PlayDriver&) = delete;
 
     bool Ended() const;
+    // The frame (Time::FrameCount) the play ended in, once it ended.
+    int64_t EndedFrame() const;
     // The play has ended and the controller has asked to leave (or the controller is gone).
     bool Finished() const;
     // The ending and the cells' grades, once the play ended (the summary is the hub's).

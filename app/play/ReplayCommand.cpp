@@ -28,8 +28,9 @@ PlayOptions PlayOptionsForReplay(const Korvo::Replay::Replay& replay) {
 std::optional<std::string> DifferenceFromRecording(const Korvo::Replay::Replay& replay, const PlayOutcome& outcome) {
     if (outcome.ending != replay.ending)
         return "the ending is \"" + outcome.ending + "\", recorded \"" + replay.ending + "\"";
-    if (outcome.frames != static_cast<int64_t>(replay.frames))
-        return "the play ran " + std::to_string(outcome.frames) + " frames, recorded " + std::to_string(replay.frames);
+    if (outcome.playFrames != static_cast<int64_t>(replay.frames))
+        return "the play ran " + std::to_string(outcome.playFrames) + " frames, recorded " +
+               std::to_string(replay.frames);
     const auto played = outcome.summary.ToDict();
     const auto recorded = replay.summary.ToDict();
     for (size_t i = 0; i < played.size() && i < recorded.size(); ++i)

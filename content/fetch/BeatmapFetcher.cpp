@@ -6,6 +6,7 @@
 #include "platform/core/DiskSpace.h"
 #include "platform/core/Log.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/crypto/Md5.h"
 #include "playroom/rules/StageJsonParser.h"
 #include "services/ExceptionHelper.h"
 #include "services/NetSettings.h"
@@ -165,6 +166,7 @@ Task<std::optional<BeatmapModel>> BeatmapFetcher::FetchBeatmap(StageModel model,
         hasError = true;
         co_return std::nullopt;
     }
+    beatmap->sourceDigest = Quorlin::Platform::Md5::Compute(Quorlin::Platform::AsBytes(*text));
     co_return beatmap;
 }
 

@@ -3,6 +3,7 @@
 #include "content/local/MyMusicStore.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/crypto/Bytes.h"
+#include "platform/crypto/Md5.h"
 #include "playroom/rules/StageJsonParser.h"
 
 namespace Korvo::Game {
@@ -26,6 +27,7 @@ LocalStageFiles LocalStageSource::Read(const std::filesystem::path& storeRoot, c
         std::string error;
         files.beatmap = StageJsonParser::Read(*text, &error);
         if (!files.beatmap) files.failure = "the beatmap of " + sid + " is not valid: " + error;
+        else files.beatmap->sourceDigest = Quorlin::Platform::Md5::Compute(Quorlin::Platform::AsBytes(*text));
     } else {
         files.failure = "the beatmap of " + sid + " cannot be read";
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The beatmap as it comes out of the decrypted beatmap JSON: one record per song, one action per
 // note, in file order (never sorted; files list actions by ascending time).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,9 @@ struct BeatmapModel {
     int32_t totalTime = 0; // "total_time": length of the playable part in ms, 0 when not given
     float bpm = 0.0f;      // "bpm"
     std::vector<BeatmapActionModel> actions; // "actions"
+    // MD5 of the decrypted beatmap text this record was read from, set by the loader that read
+    // it (all zero when unknown): a play's replay names the beatmap it was played on by it.
+    std::array<uint8_t, 16> sourceDigest{};
 
     // Gives every action its index as nodeID and the beatmap's tempo. Whoever reads a beatmap
     // runs this once before the play room sees it; scores are booked by nodeID.

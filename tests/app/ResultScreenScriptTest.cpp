@@ -1,7 +1,8 @@
 // The result screen driven by scripts through the built program (headless): a play's counts,
 // stars and marks, the new record of a first best and none for an equal replay, home, a
 // suggested song, and the play's report kept while the server refuses it and taken once at the
-// next launch, with the songs the screen suggested.
+// next launch, with the songs the screen suggested; a play's report carries its replay, which the
+// server's verifier plays back, so the result counts for the best.
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,11 @@
 
 #include "AppTestSupport.h"
 #include "ServerProcess.h"
+#include "server/GameServer.h"
+#include "server/ServerDatabase.h"
+#include "server/storage/DbConnection.h"
 #include "server/storage/SqliteConnection.h"
+#include "server/verify/VerdictStore.h"
 
 namespace QuorlinAppTest {
 namespace {
@@ -205,6 +210,69 @@ TEST_F(ResultScreenScriptTest, AReportTheServerDoesNotTakeIsKeptAndTakenOnceAtTh
         EXPECT_EQ(nlohmann::json::parse(st.OptionalText(2).value_or("null")), body["raids"]);
     }
     EXPECT_EQ(rows, 1) << "taken once";
+}
+
+TEST_F(ResultScreenScriptTest, AFlowPlaysReportCarriesItsReplayAndTheServerVerifiesItForTheBest) {
+    using Quorlin::Server::VerdictStore;
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        const char* status;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"perfect", {"--autoplay"}, VerdictStore::kVerified, ""},
+        // Out of blood: the revive offered and declined a second later, as a playback declines.
+        {"declined", {"--revive", "decline"}, VerdictStore::kVerified, ""},
+        // An accepted revive's ad is the flow's own: no playback takes as long, so no replay goes.
+        {"revived", {"--revive", "accept"}, VerdictStore::kRejected, "the result carries no replay"},
+    };
+    const fs::path demo = QUORLIN_DEMO_CATALOGUE_DIR;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path db = root / (std::string(c.name) + "-server.db");
+        const std::string data = SeenGuide(c.name);
+        {
+            ServerTest::ServerProcess server({"--port", "0", "--content", demo.string(), "--db", db.string(),
+                                              "--verifier", QUORLIN_VERIFY_EXE});
+            ASSERT_TRUE(server.Listening());
+            std::vector<std::string> flags = c.flags;
+            flags.insert(flags.end(), {"--api-host", "http://127.0.0.1:" + std::to_string(server.port)});
+            const ProgramResult r = RunScript(data, Script("result_verified.script"), flags);
+            EXPECT_EQ(r.status, 0) << r.Describe();
+            EXPECT_FALSE(HasSanitizerReport(r.err)) << r.err;
+            ::kill(server.pid, SIGTERM);
+            int status = 0;
+            EXPECT_TRUE(server.WaitWithin(10'000, status));
+        }
+        std::string udid, clientId, sid;
+        {
+            Quorlin::Server::DbConnection conn(db.string());
+            Quorlin::Server::DbConnection::Statement st(conn, "SELECT udid, client_id, sid FROM results");
+            ASSERT_TRUE(st.Step()) << "the play was reported";
+            udid = st.OptionalText(0).value_or("");
+            clientId = st.OptionalText(1).value_or("");
+            sid = st.OptionalText(2).value_or("");
+            EXPECT_FALSE(st.Step()) << "one play, one report";
+        }
+        // The server again on its database: what was still pending when it stopped is verified
+        // now, so the verdict is settled whatever the verifier's pace.
+        Quorlin::Server::GameServer server;
+        Quorlin::Server::GameServerConfig config;
+        config.contentDir = demo;
+        config.databasePath = db.string();
+        config.verifierPath = QUORLIN_VERIFY_EXE;
+        config.requestLog = [](const std::string&) {};
+        server.Start(std::move(config));
+        server.WaitForVerifications();
+        const auto verdict = VerdictStore(server.Database()).OfPlay(udid, clientId);
+        ASSERT_TRUE(verdict.has_value());
+        EXPECT_EQ(verdict->status, c.status) << verdict->reason;
+        EXPECT_EQ(verdict->reason, c.reason);
+        // Only a verified result counts for the device's best.
+        const auto best = server.Database().BestProgress(udid);
+        EXPECT_EQ(best.count(sid), std::string(c.status) == VerdictStore::kVerified ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -180,6 +180,7 @@ void GameStageController::ShowStartPanel() {
 
 void GameStageController::DismissStartPanel() {
     if (Node* panel = _startPanel.Get()) panel->SetActive(false);
+    if (!_startedFrame) _startedFrame = Quorlin::Platform::Time::FrameCount();
 }
 
 // The command keys, while this room is open: newer handlers (a dialog over the room) go first.
@@ -449,7 +450,6 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
     ViewModel.RefreshProgress(CurrentProgress());
     const ResultSummary summary = ViewModel.GetResultSummary();
     PlayRoomCenter::Instance().SetResultSummary(summary);
-    if (reason == GameEndingReason::Over) PlayResultKeeper::OnPlayEnded(summary);
 
     PlayEndingRecord record;
     record.reason = reason;
@@ -467,6 +467,8 @@ void GameStageController::GameEndingWith(GameEndingReason reason) {
         record.type = "push_interrupt";
         break;
     }
+    // Kept before anything else can end the app (the interstitial, the result screen).
+    if (reason == GameEndingReason::Over) PlayResultKeeper::OnPlayEnded(summary, record.type);
     AudioPlayer* player = PlayRoomCenter::Instance().APlayer();
     record.value = player != nullptr ? player->PlayingTimestamp() / 1000 : 0;
     record.extra = nlohmann::ordered_json{{"client_id", PlayRoomCenter::Instance().RoundID()},
@@ -640,6 +642,7 @@ void GameStageController::BeginOutOfBlood() {
 
 void GameStageController::TryShowResurrectOptionNode() {
     Quorlin::Platform::MainThreadDispatcher::Instance();
+    ++_reviveOffers;
     _reviveOffer.Open(IntervalTimer::OnMainThread(
         [weak = std::weak_ptr<GameStageController>(_self)](const Quorlin::Platform::ElapsedEventArgs& args) {
             if (auto self = weak.lock()) self->OnReviveCountDownTimesUp(args);

@@ -145,6 +145,11 @@ public:
     int32_t ReviveCountDownValue() const { return _reviveOffer.Value(); }
     bool IsCountDownRunning() const { return _continueCountdown.IsRunning(); }
     bool HasReviveTimer() const { return _reviveOffer.HasTimer(); }
+    // How many times this play offered a revive (the panel opened on running out of blood).
+    int32_t ReviveOffers() const { return _reviveOffers; }
+    // The frame (Time::FrameCount) the play started in, once it started: a replay counts its
+    // frames from it.
+    const std::optional<int64_t>& StartedFrame() const { return _startedFrame; }
     const std::optional<PlayEndingRecord>& LastEndingRecord() const { return _lastEndingRecord; }
     // Set once the controller has asked to leave the play room (result, main list or reload).
     bool HasLeftRoom() const { return _hasLeftRoom; }
@@ -216,6 +221,8 @@ private:
     std::unique_ptr<Game::CellLiveController> _cellLiveController;
     ContinueCountdown _continueCountdown;
     ReviveOffer _reviveOffer;
+    int32_t _reviveOffers = 0;
+    std::optional<int64_t> _startedFrame;
     bool _isPaused = true;
 
     std::unique_ptr<StageTouchBookkeeping> _touchBook;

@@ -12,6 +12,10 @@ PlayResultKeeper::SuggestionsSource& Suggestions() {
     static PlayResultKeeper::SuggestionsSource source;
     return source;
 }
+PlayResultKeeper::ReplaySource& Replays() {
+    static PlayResultKeeper::ReplaySource source;
+    return source;
+}
 bool& Watching() {
     static bool watching = false;
     return watching;
@@ -30,7 +34,11 @@ void PlayResultKeeper::SetSuggestionsSource(SuggestionsSource source) {
     Suggestions() = std::move(source);
 }
 
-void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
+void PlayResultKeeper::SetReplaySource(ReplaySource source) {
+    Replays() = std::move(source);
+}
+
+void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary, const std::string& ending) {
     if (Watching()) return;
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
@@ -40,7 +48,9 @@ void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary) {
     if (stage) NewRecord::Raise(stage->achievement, summary);
     StoreReviewManager::Instance().RecordOnFinish();
     const auto& suggestions = Suggestions();
-    PlayResultReport::Report(summary, hub.RoundID(), suggestions ? suggestions() : std::vector<std::string>{});
+    const auto& replays = Replays();
+    PlayResultReport::Report(summary, hub.RoundID(), suggestions ? suggestions() : std::vector<std::string>{},
+                             replays ? replays(summary, ending) : Quorlin::Platform::Bytes{});
 }
 
 } // namespace Korvo::Game
