@@ -247,7 +247,7 @@ TEST_F(ResultScreenScriptTest, AFlowPlaysReportCarriesItsReplayAndTheServerVerif
         }
         std::string udid, clientId, sid;
         {
-            Quorlin::Server::DbConnection conn(db.string());
+            Quorlin::Server::SqliteConnection conn(db.string());
             Quorlin::Server::DbConnection::Statement st(conn, "SELECT udid, client_id, sid FROM results");
             ASSERT_TRUE(st.Step()) << "the play was reported";
             udid = st.OptionalText(0).value_or("");
