@@ -41,6 +41,12 @@ protected:
     }
 
     static std::string Asset(const char* name) { return (std::filesystem::path(QUORLIN_ASSETS_DIR) / name).string(); }
+    // The kind a picture file's signature names ("PNG" for a PNG file), empty when it has none.
+    static std::string PictureKind(const std::string& file) {
+        char signature[8] = {};
+        std::ifstream(file, std::ios::binary).read(signature, sizeof signature);
+        return std::string(signature + 1, 3).c_str();
+    }
 
     std::filesystem::path root;
 };

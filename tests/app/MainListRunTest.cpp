@@ -2,7 +2,6 @@
 // start after the guide shows the catalogue's songs, the run stops there cleanly and its frame
 // is saved as a picture, in English and in Japanese.
 #include <filesystem>
-#include <fstream>
 
 #include "AppTestSupport.h"
 
@@ -26,9 +25,7 @@ TEST_F(MainListRunTest, AStartAfterTheGuideShowsTheSongsAndEndsCleanly) {
         EXPECT_EQ(r.status, 0) << r.Describe();
         EXPECT_FALSE(HasSanitizerReport(r.err)) << r.Describe();
         ASSERT_TRUE(std::filesystem::exists(picture)) << r.Describe();
-        char signature[8] = {};
-        std::ifstream(picture, std::ios::binary).read(signature, sizeof signature);
-        EXPECT_EQ(std::string(signature + 1, 3), "PNG") << c.lang;
+        EXPECT_EQ(PictureKind(picture), "PNG") << c.lang;
     }
 }
 
