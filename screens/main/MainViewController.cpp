@@ -8,10 +8,8 @@
 #include "content/hub/BeginnerGuiderHelper.h"
 #include "content/hub/SceneHelper.h"
 #include "content/music/SoundManager.h"
-#include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
-#include "platform/engine/InputActivity.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/ScrollArea.h"
@@ -21,17 +19,14 @@
 #include "screens/I18N.h"
 #include "screens/MyMusicAddPanel.h"
 #include "screens/Setting.h"
-#include "screens/ToastManager.h"
 #include "screens/UISound.h"
 #include "screens/calibration/CalibrationPanel.h"
-#include "screens/main/CellViewFooter.h"
+#include "screens/main/AdUnlock.h"
 #include "screens/main/CellViewMainHeader.h"
-#include "screens/main/ChoiceLevelItem.h"
 #include "screens/main/ListHighlight.h"
 #include "screens/main/SongCellView.h"
 #include "screens/main/SongMarks.h"
 #include "screens/main/SongPlayChoice.h"
-#include "screens/main/UnlockReport.h"
 #include "screens/search/SearchView.h"
 #include "services/ExceptionHelper.h"
 #include "services/Tracker.h"
@@ -44,8 +39,6 @@ using Korvo::Ads::ADPlacement;
 
 namespace {
 
-enum RowKind : int { kHeaderRow = 0, kSongRow = 1, kFooterRow = 2 };
-
 P::ComponentRef<MainViewController>& CurrentRef() {
     static P::ComponentRef<MainViewController> current;
     return current;
@@ -54,10 +47,6 @@ P::ComponentRef<MainViewController>& CurrentRef() {
 bool& SettingsOnStart() {
     static bool open = false;
     return open;
-}
-
-void Tagged(const std::string& message) {
-    P::Log::Tagged("MainViewController", message);
 }
 
 Tracker::Extra AidExtra(const AudioModel& song) {
@@ -75,10 +64,8 @@ constexpr float kSearchBarHalfHeight = 48.0f;
 void MainViewController::Register() {
     if (!P::ComponentRegistry::IsRegistered("MainViewController"))
         P::ComponentRegistry::Register<MainViewController>("MainViewController");
-    SongCellView::Register();
+    SongListRows::Register();
     CellViewMainHeader::Register();
-    CellViewFooter::Register();
-    ChoiceLevelItem::Register();
     RegisterSearchComponents(); // the scene's search bar
     RegisterMyMusicAddComponents();
 }
@@ -120,10 +107,7 @@ void MainViewController::Load(const P::LayoutFields& f) {
 void MainViewController::Awake() {
     CurrentRef() = P::ComponentRef<MainViewController>(this);
     if (P::Node* n = scrollView.Get(); n && !scroller) scroller = n->AddComponent<P::RecyclingListView>();
-    if (auto* list = scroller.Get()) {
-        list->SetMargin(kRowHeight * 2);
-        if (auto* area = list->Scroll()) area->SetMovement(P::ScrollArea::Movement::Elastic);
-    }
+    if (auto* list = scroller.Get()) SongListRows::Prepare(*list);
     if (P::Node* up = scrollToUpButton.Get())
         if (auto* b = up->GetComponent<P::Button>())
             _upClick = b->OnClick().AddListener([this] { ScrollToTopButtonClicked(); });
@@ -331,53 +315,36 @@ void MainViewController::ReloadList() {
 // ---- The list's rows ----
 
 int MainViewController::GetNumberOfCells() const {
-    return static_cast<int>(_shown->size()) + 2;
+    return SongListRows::Count(_shown->size());
 }
 
 float MainViewController::GetCellViewSize(size_t dataIndex) const {
-    if (dataIndex == 0) return _noSearch ? kHeaderHeightNoResult : kHeaderHeight;
-    if (dataIndex <= _shown->size()) return kRowHeight;
-    return kFooterHeight;
+    return SongListRows::Height(dataIndex, _shown->size(), _noSearch ? kHeaderHeightNoResult : kHeaderHeight);
 }
 
 int MainViewController::RowTemplate(size_t row) const {
-    if (row == 0) return kHeaderRow;
-    if (row <= _shown->size()) return kSongRow;
-    return kFooterRow;
+    return SongListRows::KindOf(row, _shown->size());
 }
 
 P::Node* MainViewController::CreateRowView(int kind, P::Node* parent) {
-    const std::string& prefab = kind == kHeaderRow ? headerTemplate : kind == kSongRow ? rowTemplate : footerTemplate;
-    P::Node* view = P::Instantiate(prefab, parent);
-    if (view == nullptr) {
-        // The list needs a view; an empty one keeps the rows below in place.
-        Tagged("cannot build the row template " + prefab);
-        view = P::Node::Create("Row", parent);
-    }
-    return view;
+    return SongListRows::CreateView(kind, {headerTemplate, rowTemplate, footerTemplate}, parent, "MainViewController");
 }
 
 void MainViewController::GetCellView(P::Node* view, size_t dataIndex) {
     if (view == nullptr) return;
-    if (dataIndex == 0) {
-        view->SetName(kHeaderName);
+    const SongListRows::Kind kind = SongListRows::NameView(*view, dataIndex, *_shown);
+    if (kind == SongListRows::kHeaderRow) {
         if (SearchView* bar = SearchViewOf()) bar->_mainHeader = view->Find("Frame");
         return;
     }
-    if (dataIndex > _shown->size()) {
-        view->SetName(kFooterName);
-        return;
-    }
-    const AudioModelRef& song = (*_shown)[dataIndex - 1];
-    view->SetName(song->aid.value_or(""));
-    if (auto* cell = view->GetComponent<SongCellView>()) {
-        cell->Refresh(song);
-        P::ComponentRef<MainViewController> self(this);
-        cell->SetSelectedHandler([self](const AudioModelRef& chosen) {
+    if (kind != SongListRows::kSongRow) return;
+    P::ComponentRef<MainViewController> self(this);
+    SongListRows::BindSong(
+        *view, (*_shown)[dataIndex - 1],
+        [self](const AudioModelRef& chosen) {
             if (MainViewController* screen = self.Get()) screen->DealCellSelected(chosen);
-        });
-        cell->SetHighlighted(static_cast<int>(dataIndex) - 1 == _highlighted);
-    }
+        },
+        static_cast<int>(dataIndex) - 1 == _highlighted);
 }
 
 // ---- Scrolling ----
@@ -394,9 +361,8 @@ void MainViewController::OnScrollerScrolled(P::Vec2 scrollPosition) {
 
 void MainViewController::ScrollToTopButtonClicked() {
     UISound::Play(SoundType::Next);
-    _isScrollingToTop = true;
-    if (auto* list = scroller.Get())
-        if (auto* area = list->Scroll()) area->SetScrollOffset(area->ScrollOffset()); // stops a flick
+    auto* list = scroller.Get();
+    _backToTop.Start(list ? list->Scroll() : nullptr);
     UISound::Play(SoundType::Back);
 }
 
@@ -409,19 +375,8 @@ void MainViewController::Update() {
     }
     _preloader.Step();
 
-    P::ScrollArea* area = scroller.Get() ? scroller->Scroll() : nullptr;
-    if (!area) return;
-    const float y = area->ScrollOffset().y;
-    if (P::Node* up = scrollToUpButton.Get()) up->SetActive(y > 1.0f);
-    if (y <= 1.0f) _isScrollingToTop = false;
-
-    // The click on the button itself was a press of an earlier frame; any new press takes over.
-    if (P::InputActivity::WentDownThisFrame()) {
-        _isScrollingToTop = false;
-    } else if (_isScrollingToTop) {
-        const float next = y * 0.9f;
-        area->SetScrollOffset({0.0f, next <= 1.0f ? 0.0f : next});
-    }
+    if (P::ScrollArea* area = scroller.Get() ? scroller->Scroll() : nullptr)
+        _backToTop.Step(*area, scrollToUpButton.Get());
 }
 
 // ---- The keyboard ----
@@ -465,7 +420,7 @@ bool MainViewController::KeyPressed(P::Key key) {
 
 void MainViewController::SetHighlighted(int index) {
     _highlighted = index >= 0 && index < static_cast<int>(_shown->size()) ? index : -1;
-    _isScrollingToTop = false;
+    _backToTop.Stop();
     ShowHighlight();
     auto* list = scroller.Get();
     P::ScrollArea* area = list ? list->Scroll() : nullptr;
@@ -522,19 +477,12 @@ void MainViewController::DealADRewarded(bool rewarded, const AudioModelRef& song
 
 P::Task<bool> MainViewController::ReportADRewarded(AudioModelRef song) {
     P::ComponentRef<MainViewController> self(this);
-    const std::string aid = song->aid.value_or("");
-    const bool confirmed = co_await UnlockReport::Send(aid);
-    // Nothing of `this` before the check: the screen may have gone while the report ran.
-    MainViewController* screen = self.Get();
-    if (confirmed) SongPlayChoice::MarkUnlocked(*song);
-    if (!screen) co_return confirmed;
-    if (!confirmed) {
-        ToastManager::Instance()->Show(I18N::Text("loading_fail_retry_later"));
-        co_return false;
-    }
-    screen->TryShowPlayRoom(song);
-    screen->ReloadList();
-    co_return true;
+    return AdUnlock::Report(song, P::ComponentRef<P::Component>(this), [self, song] {
+        if (MainViewController* screen = self.Get()) {
+            screen->TryShowPlayRoom(song);
+            screen->ReloadList();
+        }
+    });
 }
 
 void MainViewController::TryShowPlayRoom(const AudioModelRef& song) {

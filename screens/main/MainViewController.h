@@ -33,13 +33,16 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/RecyclingListView.h"
 #include "screens/SongsManager.h"
+#include "screens/main/BackToTop.h"
 #include "screens/main/CoverPreloader.h"
+#include "screens/main/SongListRows.h"
+#include "screens/main/SongListSource.h"
 
 namespace Korvo::Game {
 
 class SearchView;
 
-class MainViewController : public Quorlin::Platform::Component, public Quorlin::Platform::ListDataSource {
+class MainViewController : public Quorlin::Platform::Component, public SongListSource {
 public:
     using LoadURLInfos = Korvo::Game::LoadURLInfos;
     using SongPredicate = std::function<bool(const AudioModel&)>;
@@ -48,11 +51,11 @@ public:
     static constexpr float FILTER_MAX_Y = -40.0f;
     static constexpr float kHeaderHeight = 650.0f;
     static constexpr float kHeaderHeightNoResult = 770.0f;
-    static constexpr float kRowHeight = 220.0f;
-    static constexpr float kFooterHeight = 20.0f;
+    static constexpr float kRowHeight = SongListRows::kRowHeight;
+    static constexpr float kFooterHeight = SongListRows::kFooterHeight;
     static constexpr double kGuideDelaySeconds = 0.5;
-    static constexpr const char* kHeaderName = "[Header]";
-    static constexpr const char* kFooterName = "[Footer]";
+    static constexpr const char* kHeaderName = SongListRows::kHeaderName;
+    static constexpr const char* kFooterName = SongListRows::kFooterName;
 
     Quorlin::Platform::ComponentRef<Quorlin::Platform::RecyclingListView> scroller;
     std::string headerTemplate = "Prefabs/MainRoom/CellViewMainHeader";
@@ -83,9 +86,9 @@ public:
     void PrepareFetchModels();
     void LoadUIData();
 
-    int GetNumberOfCells() const;
-    float GetCellViewSize(size_t dataIndex) const;
-    void GetCellView(Quorlin::Platform::Node* view, size_t dataIndex);
+    int GetNumberOfCells() const override;
+    float GetCellViewSize(size_t dataIndex) const override;
+    void GetCellView(Quorlin::Platform::Node* view, size_t dataIndex) override;
     void OnScrollerScrolled(Quorlin::Platform::Vec2 scrollPosition);
     void ScrollToTopButtonClicked();
 
@@ -114,15 +117,12 @@ public:
     // The keyboard's highlighted song (index into ShownSongs), -1 when none.
     int Highlighted() const { return _highlighted; }
     void SetHighlighted(int index);
-    bool IsScrollingToTop() const { return _isScrollingToTop; }
+    bool IsScrollingToTop() const { return _backToTop.IsMoving(); }
     const CoverPreloader& Preloader() const { return _preloader; }
 
-    // ListDataSource
-    size_t NumberOfRows() const override { return static_cast<size_t>(GetNumberOfCells()); }
-    float RowHeight(size_t row) const override { return GetCellViewSize(row); }
+    // ListDataSource (the rest through the operations above)
     int RowTemplate(size_t row) const override;
     Quorlin::Platform::Node* CreateRowView(int rowTemplate, Quorlin::Platform::Node* parent) override;
-    void BindRow(Quorlin::Platform::Node* view, size_t row) override { GetCellView(view, row); }
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 
@@ -142,7 +142,7 @@ private:
     bool DialogOpen() const;
     void ReleaseCatalogueHandlers();
 
-    bool _isScrollingToTop = false;
+    BackToTop _backToTop;
     bool _noSearch = false;
     bool _fetchHandlersSet = false;
     int _highlighted = -1;

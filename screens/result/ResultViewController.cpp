@@ -9,20 +9,14 @@
 #include "content/local/StoreReviewHelper.h"
 #include "content/local/StoreReviewManager.h"
 #include "platform/core/Log.h"
-#include "platform/engine/InputActivity.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/ScrollArea.h"
 #include "playroom/view/controller/PlayResultKeeper.h"
-#include "screens/I18N.h"
 #include "screens/SongRecommendation.h"
-#include "screens/ToastManager.h"
 #include "screens/UISound.h"
-#include "screens/main/CellViewFooter.h"
-#include "screens/main/ChoiceLevelItem.h"
-#include "screens/main/SongCellView.h"
+#include "screens/main/AdUnlock.h"
 #include "screens/main/SongMarks.h"
 #include "screens/main/SongPlayChoice.h"
-#include "screens/main/UnlockReport.h"
 #include "screens/result/CellViewResultHeader.h"
 #include "services/ResultReportOutbox.h"
 #include "services/Tracker.h"
@@ -34,8 +28,6 @@ using Korvo::Ads::ADHelper;
 using Korvo::Ads::ADPlacement;
 
 namespace {
-
-enum RowKind : int { kHeaderRow = 0, kSongRow = 1, kFooterRow = 2 };
 
 P::ComponentRef<ResultViewController>& CurrentRef() {
     static P::ComponentRef<ResultViewController> current;
@@ -65,9 +57,7 @@ void ResultViewController::Register() {
     if (!P::ComponentRegistry::IsRegistered("ResultViewController"))
         P::ComponentRegistry::Register<ResultViewController>("ResultViewController");
     CellViewResultHeader::Register();
-    SongCellView::Register();
-    CellViewFooter::Register();
-    ChoiceLevelItem::Register();
+    SongListRows::Register();
     // The kept report names the songs this screen will show: the same choice, made without its
     // side effect on the recommended song.
     PlayResultKeeper::SetSuggestionsSource([] {
@@ -99,10 +89,7 @@ void ResultViewController::Awake() {
         scroller = n->GetComponent<P::RecyclingListView>();
         if (!scroller) scroller = n->AddComponent<P::RecyclingListView>();
     }
-    if (auto* list = scroller.Get()) {
-        list->SetMargin(kRowHeight * 2);
-        if (auto* area = list->Scroll()) area->SetMovement(P::ScrollArea::Movement::Elastic);
-    }
+    if (auto* list = scroller.Get()) SongListRows::Prepare(*list);
     if (P::Node* up = pgUpButton.Get())
         if (auto* b = up->GetComponent<P::Button>()) _upClick = b->OnClick().AddListener([this] { PageUp(); });
 }
@@ -160,30 +147,20 @@ bool ResultViewController::TryShowStoreReview() {
 // ---- The list's rows ----
 
 int ResultViewController::GetNumberOfCells() const {
-    return static_cast<int>(_audioModels.size()) + 2;
+    return SongListRows::Count(_audioModels.size());
 }
 
 float ResultViewController::GetCellViewSize(size_t dataIndex) const {
-    if (dataIndex == 0) return kHeaderHeight;
-    if (dataIndex <= _audioModels.size()) return kRowHeight;
-    return kFooterHeight;
+    return SongListRows::Height(dataIndex, _audioModels.size(), kHeaderHeight);
 }
 
 int ResultViewController::RowTemplate(size_t row) const {
-    if (row == 0) return kHeaderRow;
-    if (row <= _audioModels.size()) return kSongRow;
-    return kFooterRow;
+    return SongListRows::KindOf(row, _audioModels.size());
 }
 
 P::Node* ResultViewController::CreateRowView(int kind, P::Node* parent) {
-    const std::string& prefab = kind == kHeaderRow ? headerTemplate : kind == kSongRow ? rowTemplate : footerTemplate;
-    P::Node* view = P::Instantiate(prefab, parent);
-    if (view == nullptr) {
-        // The list needs a view; an empty one keeps the rows below in place.
-        P::Log::Tagged("ResultViewController", "cannot build the row template " + prefab);
-        view = P::Node::Create("Row", parent);
-    }
-    return view;
+    return SongListRows::CreateView(kind, {headerTemplate, rowTemplate, footerTemplate}, parent,
+                                    "ResultViewController");
 }
 
 void ResultViewController::BindHeader(CellViewResultHeader& header) {
@@ -204,49 +181,31 @@ void ResultViewController::BindHeader(CellViewResultHeader& header) {
 
 void ResultViewController::GetCellView(P::Node* view, size_t dataIndex) {
     if (view == nullptr) return;
-    if (dataIndex == 0) {
-        view->SetName(kHeaderName);
+    const SongListRows::Kind kind = SongListRows::NameView(*view, dataIndex, _audioModels);
+    if (kind == SongListRows::kHeaderRow) {
         if (auto* header = view->GetComponent<CellViewResultHeader>()) BindHeader(*header);
         return;
     }
-    if (dataIndex > _audioModels.size()) {
-        view->SetName(kFooterName);
-        return;
-    }
-    const AudioModelRef& song = _audioModels[dataIndex - 1];
-    view->SetName(song->aid.value_or(""));
-    if (auto* cell = view->GetComponent<SongCellView>()) {
-        cell->Refresh(song);
-        P::ComponentRef<ResultViewController> self(this);
-        cell->SetSelectedHandler([self](const AudioModelRef& chosen) {
+    if (kind != SongListRows::kSongRow) return;
+    P::ComponentRef<ResultViewController> self(this);
+    SongListRows::BindSong(
+        *view, _audioModels[dataIndex - 1],
+        [self](const AudioModelRef& chosen) {
             if (ResultViewController* screen = self.Get()) screen->DealCellSelected(chosen);
-        });
-        cell->SetHighlighted(false);
-    }
+        },
+        false);
 }
 
 // ---- Back to the top ----
 
 void ResultViewController::PageUp() {
-    _isMove = true;
     if (P::Node* up = pgUpButton.Get()) up->SetActive(false);
-    if (auto* list = scroller.Get())
-        if (auto* area = list->Scroll()) area->SetScrollOffset(area->ScrollOffset()); // stops a flick
+    auto* list = scroller.Get();
+    _backToTop.Start(list ? list->Scroll() : nullptr);
 }
 
 void ResultViewController::Update() {
-    P::ScrollArea* area = scroller.Get() ? scroller->Scroll() : nullptr;
-    if (!area) return;
-    const float y = area->ScrollOffset().y;
-    if (P::Node* up = pgUpButton.Get()) up->SetActive(y > 1.0f);
-    if (y <= 1.0f) _isMove = false;
-    // The click on the button itself was a press of an earlier frame; any new press takes over.
-    if (P::InputActivity::WentDownThisFrame()) {
-        _isMove = false;
-    } else if (_isMove) {
-        const float next = y * 0.9f;
-        area->SetScrollOffset({0.0f, next <= 1.0f ? 0.0f : next});
-    }
+    if (P::ScrollArea* area = scroller.Get() ? scroller->Scroll() : nullptr) _backToTop.Step(*area, pgUpButton.Get());
 }
 
 // ---- The two buttons ----
@@ -303,18 +262,12 @@ void ResultViewController::DealADRewarded(bool rewarded, const AudioModelRef& so
 
 P::Task<bool> ResultViewController::ReportADRewarded(AudioModelRef song) {
     P::ComponentRef<ResultViewController> self(this);
-    const bool confirmed = co_await UnlockReport::Send(song->aid.value_or(""));
-    // Nothing of `this` before the check: the screen may have gone while the report ran.
-    if (confirmed) SongPlayChoice::MarkUnlocked(*song);
-    ResultViewController* screen = self.Get();
-    if (!screen) co_return confirmed;
-    if (!confirmed) {
-        ToastManager::Instance()->Show(I18N::Text("loading_fail_retry_later"));
-        co_return false;
-    }
-    screen->TryShowPlayRoom(song);
-    if (auto* list = screen->scroller.Get()) list->ReloadData();
-    co_return true;
+    return AdUnlock::Report(song, P::ComponentRef<P::Component>(this), [self, song] {
+        if (ResultViewController* screen = self.Get()) {
+            screen->TryShowPlayRoom(song);
+            if (auto* list = screen->scroller.Get()) list->ReloadData();
+        }
+    });
 }
 
 void ResultViewController::TryShowPlayRoom(const AudioModelRef& song) {

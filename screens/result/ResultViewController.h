@@ -25,18 +25,21 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/RecyclingListView.h"
 #include "screens/SongsManager.h"
+#include "screens/main/BackToTop.h"
+#include "screens/main/SongListRows.h"
+#include "screens/main/SongListSource.h"
 
 namespace Korvo::Game {
 
 class CellViewResultHeader;
 
-class ResultViewController : public Quorlin::Platform::Component, public Quorlin::Platform::ListDataSource {
+class ResultViewController : public Quorlin::Platform::Component, public SongListSource {
 public:
     static constexpr float kHeaderHeight = 650.0f;
-    static constexpr float kRowHeight = 220.0f;
-    static constexpr float kFooterHeight = 20.0f;
-    static constexpr const char* kHeaderName = "[Header]";
-    static constexpr const char* kFooterName = "[Footer]";
+    static constexpr float kRowHeight = SongListRows::kRowHeight;
+    static constexpr float kFooterHeight = SongListRows::kFooterHeight;
+    static constexpr const char* kHeaderName = SongListRows::kHeaderName;
+    static constexpr const char* kFooterName = SongListRows::kFooterName;
 
     Quorlin::Platform::ComponentRef<Quorlin::Platform::RecyclingListView> scroller;
     std::string headerTemplate = "Prefabs/EndRoom/CellViewResultHeader";
@@ -49,9 +52,9 @@ public:
     // The screen currently shown, or null.
     static ResultViewController* Current();
 
-    int GetNumberOfCells() const;
-    float GetCellViewSize(size_t dataIndex) const;
-    void GetCellView(Quorlin::Platform::Node* view, size_t dataIndex);
+    int GetNumberOfCells() const override;
+    float GetCellViewSize(size_t dataIndex) const override;
+    void GetCellView(Quorlin::Platform::Node* view, size_t dataIndex) override;
 
     // Watching the play just ended again. The game flow that records plays installs it: whether
     // it holds that play's recording, and the start of its playback (the loading scene and the
@@ -84,14 +87,11 @@ public:
     bool TryShowStoreReview();
 
     const AudioModelList& Suggestions() const { return _audioModels; }
-    bool IsMoving() const { return _isMove; }
+    bool IsMoving() const { return _backToTop.IsMoving(); }
 
-    // ListDataSource
-    size_t NumberOfRows() const override { return static_cast<size_t>(GetNumberOfCells()); }
-    float RowHeight(size_t row) const override { return GetCellViewSize(row); }
+    // ListDataSource (the rest through the operations above)
     int RowTemplate(size_t row) const override;
     Quorlin::Platform::Node* CreateRowView(int rowTemplate, Quorlin::Platform::Node* parent) override;
-    void BindRow(Quorlin::Platform::Node* view, size_t row) override { GetCellView(view, row); }
 
     void Load(const Quorlin::Platform::LayoutFields& fields) override;
 
@@ -107,7 +107,7 @@ private:
     void BindHeader(CellViewResultHeader& header);
 
     Quorlin::Platform::NodeRef _contentRect;
-    bool _isMove = false;
+    BackToTop _backToTop;
     std::shared_ptr<StageModel> _stageModel;
     AudioModelList _audioModels;
     Quorlin::Platform::Event<>::ListenerId _upClick = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -40,8 +41,33 @@ protected:
     }
 
     static std::string Asset(const char* name) { return (std::filesystem::path(QUORLIN_ASSETS_DIR) / name).string(); }
+    // The kind a picture file's signature names ("PNG" for a PNG file), empty when it has none.
+    static std::string PictureKind(const std::string& file) {
+        char signature[8] = {};
+        std::ifstream(file, std::ios::binary).read(signature, sizeof signature);
+        return std::string(signature + 1, 3).c_str();
+    }
 
     std::filesystem::path root;
+};
+
+// Runs through the demo catalogue's songs, which only a full build makes: without it they skip.
+class DemoCatalogueAppTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
+            GTEST_SKIP() << "this build makes no demo catalogue";
+    }
+
+    // A data folder of a player who has seen the guide: the game opens on the main list.
+    std::string SeenGuide(const std::string& name) const {
+        const std::string data = DataDir(name);
+        std::filesystem::create_directories(data);
+        std::ofstream(std::filesystem::path(data) / "settings.json")
+            << R"({"format":1,"values":{"com.xx.BeginnerGuiderHelper.showed":{"int":1}}})";
+        return data;
+    }
 };
 
 } // namespace QuorlinAppTest

@@ -2,33 +2,21 @@
 // start after the guide shows the catalogue's songs, the run stops there cleanly and its frame
 // is saved as a picture, in English and in Japanese.
 #include <filesystem>
-#include <fstream>
 
 #include "AppTestSupport.h"
 
 namespace QuorlinAppTest {
 namespace {
 
-class MainListRunTest : public AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        // The runs go through the demo catalogue's songs, which only a full build makes.
-        if (!std::filesystem::exists(std::filesystem::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
-            GTEST_SKIP() << "this build makes no demo catalogue";
-    }
-};
+using MainListRunTest = DemoCatalogueAppTest;
 
 TEST_F(MainListRunTest, AStartAfterTheGuideShowsTheSongsAndEndsCleanly) {
     const struct { const char* lang; } cases[] = {{"en_US.UTF-8"}, {"ja_JP.UTF-8"}};
     for (const auto& c : cases) {
-        const std::string data = DataDir(std::string("window-") + c.lang);
+        // A player who has seen the guide: the start opens on the main list.
+        const std::string data = SeenGuide(std::string("window-") + c.lang);
         const std::map<std::string, std::optional<std::string>> env = {
             {"LC_ALL", c.lang}, {"LC_MESSAGES", std::nullopt}, {"LANG", c.lang}};
-        // A player who has seen the guide: the start opens on the main list.
-        std::filesystem::create_directories(data);
-        std::ofstream(std::filesystem::path(data) / "settings.json")
-            << R"({"format":1,"values":{"com.xx.BeginnerGuiderHelper.showed":{"int":1}}})";
 
         const std::string picture = (root / (std::string("songs-") + c.lang + ".png")).string();
         const ProgramResult r =
@@ -37,9 +25,7 @@ TEST_F(MainListRunTest, AStartAfterTheGuideShowsTheSongsAndEndsCleanly) {
         EXPECT_EQ(r.status, 0) << r.Describe();
         EXPECT_FALSE(HasSanitizerReport(r.err)) << r.Describe();
         ASSERT_TRUE(std::filesystem::exists(picture)) << r.Describe();
-        char signature[8] = {};
-        std::ifstream(picture, std::ios::binary).read(signature, sizeof signature);
-        EXPECT_EQ(std::string(signature + 1, 3), "PNG") << c.lang;
+        EXPECT_EQ(PictureKind(picture), "PNG") << c.lang;
     }
 }
 

@@ -20,23 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MyMusicRunTest : public AppTest {
+class MyMusicRunTest : public DemoCatalogueAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        if (!fs::exists(fs::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
-            GTEST_SKIP() << "this build makes no demo catalogue";
-    }
-
-    // A data folder of a player who has seen the guide: the game opens on the main list.
-    std::string SeenGuide(const std::string& name) {
-        const std::string data = DataDir(name);
-        fs::create_directories(data);
-        std::ofstream(fs::path(data) / "settings.json")
-            << R"({"format":1,"values":{"com.xx.BeginnerGuiderHelper.showed":{"int":1}}})";
-        return data;
-    }
-
     // A synthesised song of 25 s as an MP3 file at `file` (made by the content tool).
     void MakeSong(const fs::path& file) {
         const fs::path description = root / "song.txt";

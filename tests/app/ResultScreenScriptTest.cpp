@@ -27,23 +27,8 @@ std::string Script(const char* name) {
     return std::string(QUORLIN_SCRIPTS_DIR) + "/" + name;
 }
 
-class ResultScreenScriptTest : public AppTest {
+class ResultScreenScriptTest : public DemoCatalogueAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        // The runs go through the demo catalogue's songs, which only a full build makes.
-        if (!fs::exists(fs::path(QUORLIN_DEMO_CATALOGUE_DIR) / "catalogue.json"))
-            GTEST_SKIP() << "this build makes no demo catalogue";
-    }
-
-    // A data folder of a player who has seen the guide: the game opens on the main list.
-    std::string SeenGuide(const std::string& name) {
-        const std::string data = DataDir(name);
-        fs::create_directories(data);
-        std::ofstream(fs::path(data) / "settings.json")
-            << R"({"format":1,"values":{"com.xx.BeginnerGuiderHelper.showed":{"int":1}}})";
-        return data;
-    }
     ProgramResult RunScript(const std::string& data, const std::string& script, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--data-dir", data, "--headless", "--json", "--script", script};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -2,7 +2,6 @@
 // stops once the field is in place, and its frame is saved as a picture; in English and in
 // Japanese (the system's language), with a text that finds a song and one that finds none.
 #include <filesystem>
-#include <fstream>
 
 #include "AppTestSupport.h"
 
@@ -34,9 +33,7 @@ TEST_F(SearchRunTest, TheMainListSearchesInTheWindowAndTheRunEndsCleanly) {
         EXPECT_EQ(r.status, 0) << r.Describe();
         EXPECT_FALSE(HasSanitizerReport(r.err)) << r.Describe();
         ASSERT_TRUE(std::filesystem::exists(picture)) << r.Describe();
-        char signature[8] = {};
-        std::ifstream(picture, std::ios::binary).read(signature, sizeof signature);
-        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+        EXPECT_EQ(PictureKind(picture), "PNG");
     }
 }
 

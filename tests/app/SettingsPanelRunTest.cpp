@@ -25,9 +25,7 @@ TEST_F(SettingsPanelRunTest, TheMainListOpensThePanelInTheWindowAndTheRunEndsCle
     EXPECT_EQ(r.status, 0) << r.Describe();
     EXPECT_FALSE(HasSanitizerReport(r.err)) << r.Describe();
     ASSERT_TRUE(std::filesystem::exists(picture)) << r.Describe();
-    char signature[8] = {};
-    std::ifstream(picture, std::ios::binary).read(signature, sizeof signature);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_EQ(PictureKind(picture), "PNG");
 }
 
 TEST_F(SettingsPanelRunTest, ThePanelOpensOverHandEditedKeysAndOffsetWithTheBuiltSounds) {

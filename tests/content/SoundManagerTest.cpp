@@ -6,12 +6,8 @@
 #include <fstream>
 
 #include "../platform/audio/AudioFixtures.h"
-#include "content/fetch/CacheManager.h"
+#include "SoundFixture.h"
 #include "content/music/SoundSynth.h"
-#include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/core/FrameLoop.h"
-#include "platform/core/SettingsStore.h"
-#include "platform/core/Uuid.h"
 
 namespace Korvo::Game {
 namespace {
@@ -19,29 +15,14 @@ namespace {
 namespace P = Quorlin::Platform;
 namespace fs = std::filesystem;
 
-// A cache directory and a directory beside it, the settings store in the cache, and the
-// headless backend's frames to finish the worker's decode on the main thread.
-class SoundManagerTest : public ::testing::Test {
+// The cache directory and a directory beside it.
+class SoundManagerTest : public Testing::SoundFixture {
 protected:
+    SoundManagerTest() : SoundFixture("quorlin-sound-") {}
     void SetUp() override {
-        _root = fs::temp_directory_path() / ("quorlin-sound-" + P::Uuid::NewString());
-        _cache = _root / "cache";
+        SoundFixture::SetUp();
         _outside = _root / "outside";
-        fs::create_directories(_cache);
         fs::create_directories(_outside);
-        P::FrameLoop::Instance().Clear();
-        _backend = std::make_unique<P::HeadlessBackend>(60.0);
-        P::SettingsStore::Instance().Open(_cache);
-        CacheManager::SetPersistentDataPath(_cache.string());
-        SoundManager::Instance().Reset();
-    }
-    void TearDown() override {
-        SoundManager::Instance().Reset();
-        CacheManager::SetPersistentDataPath("");
-        _backend.reset();
-        P::FrameLoop::Instance().Clear();
-        std::error_code ec;
-        fs::remove_all(_root, ec);
     }
     static fs::path Write(const fs::path& file, const std::vector<uint8_t>& bytes) {
         std::ofstream(file, std::ios::binary)
@@ -53,8 +34,7 @@ protected:
         task.Result();
     }
 
-    fs::path _root, _cache, _outside;
-    std::unique_ptr<P::HeadlessBackend> _backend;
+    fs::path _outside;
 };
 
 TEST_F(SoundManagerTest, OnlyARegularFileInsideTheCacheCountsAsACachedSong) {

@@ -2,47 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "../content/SoundFixture.h"
 #include "ads/ADHelper.h"
-#include "content/fetch/CacheManager.h"
-#include "content/music/SoundManager.h"
-#include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/core/FrameLoop.h"
-#include "platform/core/SettingsStore.h"
-#include "platform/core/Uuid.h"
 
 namespace Korvo::Game {
 namespace {
 
-namespace P = Quorlin::Platform;
-namespace fs = std::filesystem;
-
 // The menu loop plays at once when no song is stored, so each case starts from a known state.
-class AdMusicPauseTest : public ::testing::Test {
+class AdMusicPauseTest : public Testing::SoundFixture {
 protected:
+    AdMusicPauseTest() : SoundFixture("quorlin-adpause-") {}
     void SetUp() override {
-        _root = fs::temp_directory_path() / ("quorlin-adpause-" + P::Uuid::NewString());
-        fs::create_directories(_root);
-        P::FrameLoop::Instance().Clear();
-        _backend = std::make_unique<P::HeadlessBackend>(60.0);
-        P::SettingsStore::Instance().Open(_root);
-        CacheManager::SetPersistentDataPath(_root.string());
-        SoundManager::Instance().Reset();
+        SoundFixture::SetUp();
         AdMusicPause::Install();
     }
     void TearDown() override {
         Korvo::Ads::ADHelper::BGMSilenceHook = nullptr;
         AdMusicPause::OnSilence(false); // let go of any held music between cases
-        SoundManager::Instance().Reset();
-        CacheManager::SetPersistentDataPath("");
-        _backend.reset();
-        P::FrameLoop::Instance().Clear();
-        std::error_code ec;
-        fs::remove_all(_root, ec);
+        SoundFixture::TearDown();
     }
-    fs::path _root;
-    std::unique_ptr<P::HeadlessBackend> _backend;
 };
 
 TEST_F(AdMusicPauseTest, MusicPlayingBeforeTheAdStopsUnderItAndComesBackAfter) {

@@ -7,11 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "MixerListener.h"
 #include "ScreensTestSupport.h"
 #include "content/music/SoundManager.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/NullAudioDevice.h"
-#include "platform/core/Time.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/SceneManager.h"
 #include "playroom/rules/InputOffset.h"
@@ -33,14 +31,7 @@ protected:
         UseLanguage(Lang::EN, "en");
         RegisterCalibrationComponents();
         SoundManager::Instance().Reset();
-        const double start = P::AudioMixer::Default().ClockSeconds();
-        _device = std::make_unique<P::NullAudioDevice>(P::AudioMixer::Default(),
-                                                       [start] { return start + P::Time::AudioTime(); });
-        _device->SetTap([this](std::span<const float> s) {
-            for (float v : s)
-                loudest = std::max(loudest, std::abs(v));
-        });
-        _device->Start();
+        _listener = std::make_unique<MixerListener>();
         ASSERT_TRUE(P::SceneManager::Instance().LoadScene("MainRoom"));
         Frame();
         panel = CalibrationPanel::Open();
@@ -49,8 +40,7 @@ protected:
     }
     void TearDown() override {
         SoundManager::Instance().Reset();
-        _device->Stop();
-        _device.reset();
+        _listener.reset();
         UISound::SetPlayer({});
         ScreensTest::TearDown();
     }
@@ -60,9 +50,9 @@ protected:
     bool RunToTheEnd() {
         bool heard = false;
         for (int i = 0; i < 60 * 20 && panel->Session().Running(); ++i) {
-            loudest = 0;
+            _listener->Clear();
             Frame();
-            if (panel->NowMs() >= panel->Session().FirstBeatMs()) heard = heard || loudest > 0.05f;
+            if (panel->NowMs() >= panel->Session().FirstBeatMs()) heard = heard || _listener->Loudest() > 0.05f;
         }
         return heard;
     }
@@ -85,8 +75,7 @@ protected:
     static int Stored(const char* key) { return P::SettingsStore::Instance().GetInt(key, 12345); }
 
     CalibrationPanel* panel = nullptr;
-    float loudest = 0;
-    std::unique_ptr<P::NullAudioDevice> _device;
+    std::unique_ptr<MixerListener> _listener;
 };
 
 TEST_F(CalibrationPanelTest, TheAudioTestPlaysTheMetronomeAndStoresTheMedianOffset) {

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "MixerListener.h"
 #include "ScreensTestSupport.h"
 #include "content/fetch/CacheManager.h"
 #include "content/music/SoundManager.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/NullAudioDevice.h"
 #include "platform/core/PercentEncoding.h"
-#include "platform/core/Time.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/KeyInput.h"
 #include "platform/engine/Node.h"
@@ -50,23 +48,13 @@ protected:
         hooks.vibrate = [this](int64_t ms) { vibrations.push_back(ms); };
         Korvo::Utility::ServiceHooks::Install(hooks);
         Tracker::SetEventLogSink([this](const LogEvent& e) { labels.push_back(e.label); });
-        // The process's mixer has run through earlier tests: this test's device plays on from
-        // where it stands.
-        const double start = P::AudioMixer::Default().ClockSeconds();
-        _device = std::make_unique<P::NullAudioDevice>(P::AudioMixer::Default(),
-                                                       [start] { return start + P::Time::AudioTime(); });
-        _device->SetTap([this](std::span<const float> s) {
-            for (float v : s)
-                loudest = std::max(loudest, std::abs(v));
-        });
-        _device->Start();
+        _listener = std::make_unique<MixerListener>();
         ASSERT_TRUE(P::SceneManager::Instance().LoadScene("MainRoom"));
         Frame();
     }
     void TearDown() override {
         SoundManager::Instance().Reset();
-        _device->Stop();
-        _device.reset();
+        _listener.reset();
         Tracker::SetEventLogSink({});
         Korvo::Utility::ServiceHooks::Reset();
         UISound::SetPlayer({});
@@ -92,9 +80,9 @@ protected:
     }
     // Mixes one frame and says whether anything was heard in it.
     bool HeardInNextFrame() {
-        loudest = 0;
+        _listener->Clear();
         Frame();
-        return loudest > 0.01f;
+        return _listener->Loudest() > 0.01f;
     }
     // What the player hears or feels of each kind right now.
     struct Senses {
@@ -120,8 +108,7 @@ protected:
     std::vector<std::string> opened;
     std::vector<int64_t> vibrations;
     std::vector<std::string> labels;
-    float loudest = 0;
-    std::unique_ptr<P::NullAudioDevice> _device;
+    std::unique_ptr<MixerListener> _listener;
 };
 
 TEST_F(SettingTest, AFreshInstallHasEverythingOnAndThePanelShowsItWithTheVersion) {

@@ -57,6 +57,8 @@ protected:
         static std::atomic<int> serial{0};
         _dir = fs::temp_directory_path() /
                ("quorlin-mainlist-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A folder left by a run that was stopped, under a process id now reused, starts afresh.
+        fs::remove_all(_dir);
         fs::create_directories(_dir);
         // The packaged layouts, sprites and texts, and of the scenes only the main list and an
         // empty one to leave it for: a play the list starts is asked for, not loaded.
@@ -124,8 +126,9 @@ protected:
     }
 
     void TearDown() override {
-        server->Release();
-        backend->RunUntil([] { return !SongsManager::Instance().isLoading; }, 20'000'000);
+        // A set-up that stopped early (its failure already reported) has no server or backend.
+        if (server) server->Release();
+        if (backend) backend->RunUntil([] { return !SongsManager::Instance().isLoading; }, 20'000'000);
         P::Engine::Instance().Reset();
         P::LayoutLoader::ClearCache();
         Tracker::ResetSinks();
