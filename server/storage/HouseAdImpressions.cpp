@@ -50,22 +50,21 @@ std::optional<HouseAdImpressions::Row> HouseAdImpressions::Find(std::string_view
 }
 
 bool HouseAdImpressions::MarkShown(std::string_view impressionId, int64_t nowMs) {
-    std::lock_guard lock(_mutex);
-    ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
-    DbConnection& db = *lease;
-    DbConnection::Statement st(
-        db, "UPDATE house_ad_impressions SET shown_ms = ? WHERE impression_id = ? AND shown_ms IS NULL");
-    st.Bind(nowMs).Bind(impressionId);
-    st.Run();
-    return db.Changes() > 0;
+    return MarkOnce("UPDATE house_ad_impressions SET shown_ms = ? WHERE impression_id = ? AND shown_ms IS NULL",
+                    impressionId, nowMs);
 }
 
 bool HouseAdImpressions::MarkRewarded(std::string_view impressionId, int64_t nowMs) {
+    return MarkOnce(
+        "UPDATE house_ad_impressions SET rewarded_ms = ? WHERE impression_id = ? AND rewarded_ms IS NULL",
+        impressionId, nowMs);
+}
+
+bool HouseAdImpressions::MarkOnce(const char* sql, std::string_view impressionId, int64_t nowMs) {
     std::lock_guard lock(_mutex);
     ConnectionPool::Lease lease(*_pool, ConnectionPool::Lease::Mode::Write);
     DbConnection& db = *lease;
-    DbConnection::Statement st(
-        db, "UPDATE house_ad_impressions SET rewarded_ms = ? WHERE impression_id = ? AND rewarded_ms IS NULL");
+    DbConnection::Statement st(db, sql);
     st.Bind(nowMs).Bind(impressionId);
     st.Run();
     return db.Changes() > 0;

@@ -44,6 +44,8 @@ public:
     std::vector<Row> OfDevice(std::string_view udid);
 
 private:
+    // Sets a moment that is set only once (`sql` names it); false when it was set already.
+    bool MarkOnce(const char* sql, std::string_view impressionId, int64_t nowMs);
     std::shared_ptr<ConnectionPool> _pool;
     std::mutex _mutex;
 };
