@@ -49,6 +49,8 @@ function(quorlin_test name)
   target_compile_definitions(${name} PRIVATE
     QUORLIN_ASSETS_DIR="${QUORLIN_ASSETS_DIR}"
     QUORLIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${Q_DIR}/data")
+  # The tests' default data folder is the build tree's own, never the user's (and not shared by
+  # the release and sanitizer builds): what one run saves there cannot change the next.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QUORLIN_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir")
 endfunction()

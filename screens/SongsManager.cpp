@@ -2,6 +2,7 @@
 
 #include "content/hub/PlayRoomCenter.h"
 #include "content/records/NewRecord.h"
+#include "content/local/DeviceBests.h"
 #include "content/local/MyMusicStore.h"
 #include "platform/core/JsonDepth.h"
 #include "platform/core/Log.h"
@@ -152,7 +153,11 @@ void SongsManager::ApplyAnswer(const std::string& body) {
         const auto f = data.find("filters");
         if (f != data.end() && !f->is_null()) filters = ReadFilters(*f);
     }
-    if (songs) audioModels = std::move(*songs);
+    if (songs) {
+        audioModels = std::move(*songs);
+        // The server's records hold only the plays it has verified; this device's own stay.
+        DeviceBests::RaiseAll(audioModels);
+    }
     if (filters) _lastFilters = std::move(*filters);
     _filtersRead = true;
     _filtersChanged = true;

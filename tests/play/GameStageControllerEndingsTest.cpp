@@ -6,6 +6,7 @@
 #include "SmallPlayRoom.h"
 #include "content/hub/PlayRoomCenter.h"
 #include "content/local/StoreReviewManager.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/engine/Engine.h"
 #include "playroom/view/controller/GameStageController.h"
 #include "services/ResultReportOutbox.h"
@@ -22,6 +23,8 @@ using namespace Quorlin::Platform;
 TEST(GameStageControllerEndingsTest, OnlyAnEndedPlayCountsForTheReviewAndIsReported) {
     const auto dir = std::filesystem::temp_directory_path() / ("quorlin-endings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // A store of its own: the finished-song count is saved with the play's best.
+    ASSERT_TRUE(SettingsStore::Instance().Open(dir));
     // No device id is installed, so reports stay kept and nothing is sent.
     ResultReportOutbox::Instance().Open(dir);
     struct Case {
@@ -56,6 +59,7 @@ TEST(GameStageControllerEndingsTest, OnlyAnEndedPlayCountsForTheReviewAndIsRepor
     EXPECT_EQ(kept[0].body["sid"], "s");
     EXPECT_EQ(kept[0].body["client_id"], PlayRoomCenter::Instance().RoundID());
     ResultReportOutbox::Instance().Close();
+    SettingsStore::Instance().DeleteAll();
     std::filesystem::remove_all(dir);
 }
 

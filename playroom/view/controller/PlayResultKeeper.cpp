@@ -1,6 +1,7 @@
 #include "playroom/view/controller/PlayResultKeeper.h"
 
 #include "content/hub/PlayRoomCenter.h"
+#include "content/local/DeviceBests.h"
 #include "content/local/PlayResultReport.h"
 #include "content/local/StoreReviewManager.h"
 #include "content/records/NewRecord.h"
@@ -46,6 +47,9 @@ void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary, const std::stri
     // The played stage holds this play from now on: a replay of it measures its record against
     // this play even before the server has verified it and counted it.
     if (stage) NewRecord::Raise(stage->achievement, summary);
+    // Kept on the device too: a play the server has not verified (or cannot) stays the player's.
+    if (stage && stage->stage && stage->stage->sid && summary.progress > 0)
+        DeviceBests::Record(*stage->stage->sid, *stage->achievement);
     StoreReviewManager::Instance().RecordOnFinish();
     const auto& suggestions = Suggestions();
     const auto& replays = Replays();
