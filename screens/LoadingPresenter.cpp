@@ -9,6 +9,7 @@
 #include "content/fetch/FetchSupport.h"
 #include "content/fetch/ResourceWrapper.h"
 #include "content/fetch/StageInfoFetcher.h"
+#include "content/local/DeviceBests.h"
 #include "content/local/MyMusicStore.h"
 #include "content/fetch/URIHelper.h"
 #include "content/hub/BeginnerGuiderHelper.h"
@@ -169,7 +170,8 @@ Task<void> LoadingPresenter::UpdatePlayRoomCenterStageModelAsync(Progress progre
     if (!state->presenter) throw P::OperationCanceled();
     if (!refreshed) co_return;
     // What this device played and the server has not verified yet still counts here.
-    if (hub.StageModel()) NewRecord::Raise(refreshed->achievement, hub.StageModel()->achievement);
+    if (refreshed->stage && refreshed->stage->sid)
+        NewRecord::Raise(refreshed->achievement, DeviceBests::Of(*refreshed->stage->sid));
     hub.SetStageModel(std::make_shared<StageModel>(std::move(*refreshed)));
 }
 

@@ -4,7 +4,6 @@
 #include "content/local/DeviceBests.h"
 #include "content/local/PlayResultReport.h"
 #include "content/local/StoreReviewManager.h"
-#include "content/records/NewRecord.h"
 
 namespace Korvo::Game {
 
@@ -44,12 +43,10 @@ void PlayResultKeeper::OnPlayEnded(const ResultSummary& summary, const std::stri
     auto& hub = PlayRoomCenter::Instance();
     const auto& stage = hub.StageModel();
     hub.SetBestBeforePlay(stage ? stage->achievement : std::nullopt);
-    // The played stage holds this play from now on: a replay of it measures its record against
-    // this play even before the server has verified it and counted it.
-    if (stage) NewRecord::Raise(stage->achievement, summary);
-    // Kept on the device too: a play the server has not verified (or cannot) stays the player's.
-    if (stage && stage->stage && stage->stage->sid && summary.progress > 0)
-        DeviceBests::Record(*stage->stage->sid, *stage->achievement);
+    // Kept on the device: a play the server has not verified yet (or cannot) stays the player's,
+    // and the next load of this stage measures its record against it.
+    if (stage && stage->stage && stage->stage->sid && (summary.progress > 0 || summary.score > 0))
+        DeviceBests::Record(*stage->stage->sid, Achievement{summary.progress, summary.score});
     StoreReviewManager::Instance().RecordOnFinish();
     const auto& suggestions = Suggestions();
     const auto& replays = Replays();
