@@ -221,6 +221,15 @@ Quorlin::Platform::Task<ResultReportOutbox::Outcome> ResultReportOutbox::SendOne
     co_return Outcome::Failed;
 }
 
+Quorlin::Platform::Task<ResultReportOutbox::Outcome> ResultReportOutbox::SendAndSettle(const Entry& entry) {
+    const Outcome outcome = co_await SendOne(entry.body);
+    if (outcome == Outcome::Failed)
+        Postpone(entry);
+    else
+        Update(ClientIdOf(entry.body), std::nullopt);
+    co_return outcome;
+}
+
 Quorlin::Platform::Task<int> ResultReportOutbox::SendAsync(bool force) {
     int taken = 0;
     // Without its id the device cannot report, and the integrity value needs it.
@@ -233,26 +242,20 @@ Quorlin::Platform::Task<int> ResultReportOutbox::SendAsync(bool force) {
             waiting.push_back(e);
             continue;
         }
-        const Outcome outcome = co_await SendOne(e.body);
+        const Outcome outcome = co_await SendAndSettle(e);
         if (outcome == Outcome::Failed) {
-            Postpone(e);
             stopped = true;
             break;
         }
         if (outcome == Outcome::Taken) ++taken;
-        Update(ClientIdOf(e.body), std::nullopt);
     }
     // The server is taking reports again: those still waiting out their back-off go now.
     if (!stopped && taken > 0) {
         for (const Entry& e : waiting) {
             if (!IsOpen()) break;
-            const Outcome outcome = co_await SendOne(e.body);
-            if (outcome == Outcome::Failed) {
-                Postpone(e);
-                break;
-            }
+            const Outcome outcome = co_await SendAndSettle(e);
+            if (outcome == Outcome::Failed) break;
             if (outcome == Outcome::Taken) ++taken;
-            Update(ClientIdOf(e.body), std::nullopt);
         }
     }
     co_return taken;

@@ -90,6 +90,9 @@ public:
 private:
     enum class Outcome { Taken, Refused, Failed };
     Quorlin::Platform::Task<Outcome> SendOne(const nlohmann::ordered_json& body);
+    // Sends one kept report and settles it: taken or refused leaves the outbox, a failure waits
+    // out its back-off.
+    Quorlin::Platform::Task<Outcome> SendAndSettle(const Entry& entry);
     Quorlin::Platform::Task<void> RunPasses(bool force);
     std::vector<Entry> LoadLocked() const;
     bool WriteLocked(std::vector<Entry> entries) const;
